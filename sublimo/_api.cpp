@@ -1,0 +1,1 @@
+#include "sublimo/_api.hpp"

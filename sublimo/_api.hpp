@@ -1,0 +1,52 @@
+// Sublimo: the entry point of the retrieval package. Every operation opens
+// an HTTP session of its own; nothing is kept between calls.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <tsl/ordered_map.h>
+
+#include "sublimo/_transcripts.hpp"
+#include "sublimo/_types.hpp"
+
+namespace sublimo {
+
+class Sublimo {
+ public:
+  Sublimo() = delete;
+
+  static TranscriptList list_transcripts(
+      const std::string& video_id,
+      const std::optional<Proxies>& proxies = std::nullopt,
+      const std::optional<std::string>& cookies = std::nullopt);
+
+  static std::vector<TranscriptEntry> get_transcript(
+      const std::string& video_id,
+      const std::optional<LanguageCodes>& languages = std::nullopt,
+      const std::optional<Proxies>& proxies = std::nullopt,
+      const std::optional<std::string>& cookies = std::nullopt,
+      bool preserve_formatting = false);
+
+  static std::pair<tsl::ordered_map<std::string, std::vector<TranscriptEntry>>,
+                   std::vector<std::string>>
+  get_transcripts(const std::vector<std::string>& video_ids,
+                  const std::optional<LanguageCodes>& languages = std::nullopt,
+                  bool continue_after_error = false,
+                  const std::optional<Proxies>& proxies = std::nullopt,
+                  const std::optional<std::string>& cookies = std::nullopt,
+                  bool preserve_formatting = false);
+};
+
+namespace detail {
+// Loads the cookie file for the session's store; `video_id` serves only the
+// failures' messages. CookiePathInvalid, CookiesInvalid, or the platform's
+// failure for other read problems.
+struct Cookie;
+std::vector<Cookie> _load_cookies(const std::string& cookies,
+                                  const std::string& video_id);
+}  // namespace detail
+
+}  // namespace sublimo

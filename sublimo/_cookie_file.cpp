@@ -1,0 +1,1 @@
+#include "sublimo/_cookie_file.hpp"

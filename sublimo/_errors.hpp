@@ -1,0 +1,108 @@
+// The retrieval failures: one family rooted at CouldNotRetrieveTranscript,
+// each composing its whole English message once, when it is constructed.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "sublimo/_types.hpp"
+
+namespace sublimo {
+
+class CouldNotRetrieveTranscript : public std::runtime_error {
+ public:
+  static const std::string ERROR_MESSAGE;
+  static const std::string CAUSE_MESSAGE_INTRO;
+  static const std::string ISSUE_REFERRAL;
+  static const std::string CAUSE_MESSAGE;  // empty
+
+  explicit CouldNotRetrieveTranscript(std::string video_id);
+  ~CouldNotRetrieveTranscript() override = default;
+
+  const std::string& video_id() const noexcept { return _video_id; }
+
+  // The cause part of the message: the concrete class's CAUSE_MESSAGE,
+  // unfilled; the two classes with fields of their own fill it.
+  virtual std::string cause() const;
+
+ protected:
+  // For subclasses: `cause_message` is the concrete class's CAUSE_MESSAGE
+  // (a static, so the reference stays valid) and `cause` its cause,
+  // computed by the subclass from its own arguments before this base is
+  // built, because a virtual call made here would not reach the subclass.
+  CouldNotRetrieveTranscript(std::string video_id,
+                             const std::string& cause_message,
+                             const std::string& cause);
+
+ private:
+  static std::string _build_error_message(const std::string& video_id,
+                                          const std::string& cause);
+
+  std::string _video_id;
+  const std::string* _cause_message;
+};
+
+// The twelve direct subclasses, in their order of declaration.
+
+class YouTubeRequestFailed : public CouldNotRetrieveTranscript {
+ public:
+  static const std::string CAUSE_MESSAGE;
+
+  // `http_error` is the session's status failure; only its text is kept.
+  YouTubeRequestFailed(std::string video_id, const std::exception& http_error);
+
+  const std::string& reason() const noexcept { return _reason; }
+  std::string cause() const override;
+
+ private:
+  YouTubeRequestFailed(std::string video_id, std::string reason);
+  std::string _reason;
+};
+
+#define SUBLIMO_DECLARE_FAILURE(Name)              \
+  class Name : public CouldNotRetrieveTranscript { \
+   public:                                         \
+    static const std::string CAUSE_MESSAGE;        \
+    explicit Name(std::string video_id);           \
+  }
+
+SUBLIMO_DECLARE_FAILURE(VideoUnavailable);
+SUBLIMO_DECLARE_FAILURE(InvalidVideoId);
+SUBLIMO_DECLARE_FAILURE(TooManyRequests);
+SUBLIMO_DECLARE_FAILURE(TranscriptsDisabled);
+SUBLIMO_DECLARE_FAILURE(NoTranscriptAvailable);
+SUBLIMO_DECLARE_FAILURE(NotTranslatable);
+SUBLIMO_DECLARE_FAILURE(TranslationLanguageNotAvailable);
+SUBLIMO_DECLARE_FAILURE(CookiePathInvalid);
+SUBLIMO_DECLARE_FAILURE(CookiesInvalid);
+SUBLIMO_DECLARE_FAILURE(FailedToCreateConsentCookie);
+
+#undef SUBLIMO_DECLARE_FAILURE
+
+class NoTranscriptFound : public CouldNotRetrieveTranscript {
+ public:
+  static const std::string CAUSE_MESSAGE;
+
+  // `transcript_data` is the text form of the searched catalogue
+  // (TranscriptList::str()); the catalogue never changes, so its text is all
+  // the failure needs to hold of it.
+  NoTranscriptFound(std::string video_id,
+                    LanguageCodes requested_language_codes,
+                    std::string transcript_data);
+
+  std::string cause() const override;
+
+  const LanguageCodes& _requested_language_codes() const noexcept {
+    return _requested;
+  }
+  const std::string& _transcript_data() const noexcept { return _data; }
+
+ private:
+  NoTranscriptFound(std::string video_id, LanguageCodes requested,
+                    std::string data, int);
+  LanguageCodes _requested;
+  std::string _data;
+};
+
+}  // namespace sublimo

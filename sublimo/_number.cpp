@@ -1,0 +1,1 @@
+#include "sublimo/_number.hpp"

@@ -1,0 +1,28 @@
+// The service settings: addresses of the video service and of this project
+// that the retrieval package uses and quotes. Constant for the whole program.
+#pragma once
+
+#include <string_view>
+
+namespace sublimo::detail {
+
+// The watch page of a video; {video_id} is filled with the id unchanged.
+inline constexpr std::string_view WATCH_URL =
+    "https://www.youtube.com/watch?v={video_id}";
+
+// The consent form's address; its presence in a page marks the consent
+// interstitial.
+inline constexpr std::string_view CONSENT_FORM_ACTION =
+    "https://consent.youtube.com/s";
+
+// The domain of the consent cookie; it covers the host of WATCH_URL.
+inline constexpr std::string_view CONSENT_COOKIE_DOMAIN = ".youtube.com";
+
+// Where users report retrieval problems, and the README section on cookie
+// files; both are quoted in failure messages.
+inline constexpr std::string_view ISSUE_TRACKER_URL =
+    "https://github.com/titulky/titulky/issues";
+inline constexpr std::string_view COOKIE_HELP_URL =
+    "https://github.com/titulky/titulky#cookie-files";
+
+}  // namespace sublimo::detail

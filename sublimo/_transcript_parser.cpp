@@ -1,0 +1,1 @@
+#include "sublimo/_transcript_parser.hpp"

@@ -1,0 +1,1 @@
+#include "sublimo/_transcripts.hpp"

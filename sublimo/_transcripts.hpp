@@ -1,0 +1,118 @@
+// The transcript catalogue of one video (TranscriptList) and its tracks
+// (Transcript), the status test that turns an HTTP error status into
+// YouTubeRequestFailed, and, through the headers below, the watch-page
+// reader and the timed-text parser.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <tsl/ordered_map.h>
+#include <nlohmann/json_fwd.hpp>
+
+#include "sublimo/_types.hpp"
+
+namespace sublimo {
+
+namespace detail {
+class HttpSession;
+struct Response;
+}  // namespace detail
+
+class Transcript {
+ public:
+  Transcript(std::shared_ptr<detail::HttpSession> http_client,
+             std::string video_id, std::string url, std::string language,
+             std::string language_code, bool is_generated,
+             std::vector<TranslationLanguage> translation_languages);
+
+  // Requests the timed-text document anew and parses it.
+  std::vector<TranscriptEntry> fetch(bool preserve_formatting = false) const;
+  // A handle on the machine-translated variant; sends nothing.
+  Transcript translate(const std::string& language_code) const;
+
+  const std::string& video_id() const noexcept { return _video_id; }
+  const std::string& language() const noexcept { return _language; }
+  const std::string& language_code() const noexcept { return _language_code; }
+  bool is_generated() const noexcept { return _is_generated; }
+  const std::vector<TranslationLanguage>& translation_languages()
+      const noexcept {
+    return _translation_languages;
+  }
+  bool is_translatable() const noexcept {
+    return !_translation_languages.empty();
+  }
+
+  // cs ("Čeština")[TRANSLATABLE]
+  std::string str() const;
+
+  const std::string& _url() const noexcept { return _url_; }
+
+ private:
+  std::shared_ptr<detail::HttpSession> _http_client;
+  std::string _video_id;
+  std::string _url_;
+  std::string _language;
+  std::string _language_code;
+  bool _is_generated;
+  std::vector<TranslationLanguage> _translation_languages;
+  tsl::ordered_map<std::string, std::string> _translation_languages_dict;
+};
+
+std::ostream& operator<<(std::ostream& out, const Transcript& transcript);
+
+class TranscriptList {
+ public:
+  using TranscriptMap = tsl::ordered_map<std::string, Transcript>;
+
+  TranscriptList(std::string video_id,
+                 TranscriptMap manually_created_transcripts,
+                 TranscriptMap generated_transcripts,
+                 std::vector<TranslationLanguage> translation_languages);
+
+  // Builds the catalogue from the caption-track description. Failures of
+  // the JSON model (a missing member, a member of another type) pass up
+  // unchanged.
+  static TranscriptList build(std::shared_ptr<detail::HttpSession> http_client,
+                              const std::string& video_id,
+                              const nlohmann::json& captions_json);
+
+  const Transcript& find_transcript(const LanguageCodes& language_codes) const;
+  const Transcript& find_manually_created_transcript(
+      const LanguageCodes& language_codes) const;
+  const Transcript& find_generated_transcript(
+      const LanguageCodes& language_codes) const;
+
+  const std::string& video_id() const noexcept { return _video_id; }
+
+  // Iteration takes a snapshot: the manually created transcripts in map
+  // order, then the generated ones.
+  class const_iterator;
+  const_iterator begin() const;
+  const_iterator end() const;
+
+  std::string str() const;
+
+ private:
+  std::string _video_id;
+  TranscriptMap _manually_created_transcripts;
+  TranscriptMap _generated_transcripts;
+  std::vector<TranslationLanguage> _translation_languages;
+};
+
+std::ostream& operator<<(std::ostream& out, const TranscriptList& list);
+
+namespace detail {
+// Returns `response` itself, or throws YouTubeRequestFailed for an error
+// status; transport failures never reach here.
+const Response& _raise_http_errors(const Response& response,
+                                   const std::string& video_id);
+}  // namespace detail
+
+}  // namespace sublimo
+
+#include "sublimo/_transcript_parser.hpp"
+#include "sublimo/_watch_page.hpp"

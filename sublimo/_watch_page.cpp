@@ -1,0 +1,1 @@
+#include "sublimo/_watch_page.hpp"
