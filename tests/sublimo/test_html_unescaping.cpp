@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -43,6 +44,7 @@ TEST(Unescape, DecodesEachReferenceOnce) {
       {"escaped tag", "&lt;b&gt;", "<b>"},
       {"page marker", "&quot;captions&quot;:", "\"captions\":"},
       {"apostrophe", "it&#39;s", "it's"},
+      {"bare ampersand before a reference", "&&amp;", "&&"},
   });
 }
 
@@ -57,7 +59,6 @@ TEST(Unescape, LeavesTextWithoutReferencesAlone) {
       {"only an ampersand", "&", "&"},
       {"ampersand before a blank", "a & b", "a & b"},
       {"ampersand before a semicolon", "&;", "&;"},
-      {"two ampersands", "&&amp;", "&&"},
       {"unknown name", "&foo;", "&foo;"},
       {"name case matters", "&Amp;", "&Amp;"},
       {"hash without digits", "&#", "&#"},
