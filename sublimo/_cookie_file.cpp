@@ -1,8 +1,10 @@
 // Netscape cookie files: reading the file and accepting its lines.
 #include "sublimo/_cookie_file.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -41,8 +43,12 @@ class LineReader {
 
   bool next(std::string_view& line) {
     if (_pos >= _text.size()) return false;
-    const std::size_t end = _text.find_first_of("\r\n", _pos);
-    if (end == std::string_view::npos) {
+    // A plain loop: find_first_of calls memchr for every byte it passes.
+    std::size_t end = _pos;
+    while (end < _text.size() && _text[end] != '\n' && _text[end] != '\r') {
+      ++end;
+    }
+    if (end == _text.size()) {
       line = _text.substr(_pos);
       _pos = _text.size();
       return true;
@@ -144,10 +150,17 @@ Cookies parse_cookie_text(std::string_view text, std::int64_t now,
     throw format_error(file_name, 1, missing_header);
   }
 
+  // Room for a cookie on every line, so that large files are not copied
+  // again and again while they grow.
+  const std::size_t lines_ahead = static_cast<std::size_t>(
+      std::max(std::count(text.begin(), text.end(), '\n'),
+               std::count(text.begin(), text.end(), '\r')));
   Cookies cookies;
+  cookies.reserve(lines_ahead);
   // Position in `cookies` by domain, path and name, joined with tabs (no
   // field holds a tab).
   std::unordered_map<std::string, std::size_t> positions;
+  positions.reserve(lines_ahead);
   while (lines.next(line)) {
     ++line_number;
     if (!is_valid_utf8(line)) {
@@ -237,11 +250,22 @@ Cookies read_cookie_file(const std::string& path, std::int64_t now) {
     throw std::system_error(error, std::generic_category(),
                             "cannot open cookie file " + path);
   }
+  // The size is only a hint that spares regrowing the buffer; the reads
+  // decide what the file holds.
   std::string content;
-  char buffer[1 << 16];
-  std::size_t count;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-    content.append(buffer, count);
+  std::error_code size_error;
+  const std::uintmax_t size = std::filesystem::file_size(path, size_error);
+  constexpr std::size_t chunk = 1 << 16;
+  if (!size_error && size < (std::uintmax_t{1} << 30)) {
+    content.reserve(static_cast<std::size_t>(size) + chunk);
+  }
+  for (;;) {
+    const std::size_t old_size = content.size();
+    content.resize(old_size + chunk);
+    const std::size_t count =
+        std::fread(content.data() + old_size, 1, chunk, file.get());
+    content.resize(old_size + count);
+    if (count < chunk) break;
   }
   if (std::ferror(file.get())) {
     const int error = errno;
