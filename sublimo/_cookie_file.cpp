@@ -1,7 +1,6 @@
 // Netscape cookie files: reading the file and accepting its lines.
 #include "sublimo/_cookie_file.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -150,17 +149,10 @@ Cookies parse_cookie_text(std::string_view text, std::int64_t now,
     throw format_error(file_name, 1, missing_header);
   }
 
-  // Room for a cookie on every line, so that large files are not copied
-  // again and again while they grow.
-  const std::size_t lines_ahead = static_cast<std::size_t>(
-      std::max(std::count(text.begin(), text.end(), '\n'),
-               std::count(text.begin(), text.end(), '\r')));
   Cookies cookies;
-  cookies.reserve(lines_ahead);
   // Position in `cookies` by domain, path and name, joined with tabs (no
   // field holds a tab).
   std::unordered_map<std::string, std::size_t> positions;
-  positions.reserve(lines_ahead);
   while (lines.next(line)) {
     ++line_number;
     if (!is_valid_utf8(line)) {
