@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #include <filesystem>
@@ -50,84 +51,120 @@ bool is_white_space(char32_t cp) {
   }
 }
 
-// Calls on_word(word, length in code points) for each run of non-white
-// space in `text`, which must be valid UTF-8. ASCII bytes are classified
-// without decoding, since captions are mostly ASCII.
-template <typename OnWord>
-void for_each_word(std::string_view text, OnWord&& on_word) {
-  std::size_t pos = 0;
-  std::size_t word_start = 0;
-  std::size_t length = 0;
-  while (pos < text.size()) {
-    const std::size_t here = pos;
-    const auto byte = static_cast<unsigned char>(text[pos]);
-    bool white;
-    if (byte < 0x80) {
-      white = is_ascii_white_space(byte);
-      ++pos;
-    } else {
-      white = is_white_space(sublimo::detail::next_code_point(text, pos));
-    }
-    if (white) {
-      if (length != 0) {
-        on_word(text.substr(word_start, here - word_start), length);
-        length = 0;
-      }
-    } else {
-      if (length == 0) word_start = here;
-      ++length;
-    }
-  }
-  if (length != 0) on_word(text.substr(word_start), length);
+// One word of a text: its bytes [begin, end) and its length in code points.
+struct Word {
+  std::size_t begin;
+  std::size_t end;
+  std::size_t length;
+};
+
+// Storage that write_srt keeps from cue to cue, so that wrapping a cue
+// text allocates nothing once the vectors have grown.
+struct WrapScratch {
+  std::vector<Word> words;
+  std::vector<std::size_t>
+      line_starts;  // index of each greedy line's first word
+};
+
+// True when the code point decoded from [pos, next) is a real U+FFFD rather
+// than the decoder's stand-in for ill-formed bytes.
+bool is_encoded_replacement(std::string_view text, std::size_t pos,
+                            std::size_t next) {
+  return text.substr(pos, next - pos) == "\xEF\xBF\xBD";
 }
 
-// The greedy fill: calls on_word(word, starts_line) for each word, where
-// starts_line tells that the word opens a new greedy line.
-template <typename OnWord>
-void fill_greedily(std::string_view text, std::size_t max_length,
-                   OnWord&& on_word) {
+// Splits `text` into its words. Returns false, with `words` incomplete,
+// when `text` is not valid UTF-8. ASCII bytes are classified without
+// decoding, since captions are mostly ASCII.
+bool split_words(std::string_view text, std::vector<Word>& words) {
+  using sublimo::detail::next_code_point;
+  using sublimo::detail::REPLACEMENT_CHARACTER;
+  words.clear();
+  const std::size_t size = text.size();
+  std::size_t pos = 0;
+  // Decodes the non-ASCII code point at `pos` into `cp`, its end into
+  // `next`; false for ill-formed bytes.
+  const auto decode = [&](char32_t& cp, std::size_t& next) {
+    next = pos;
+    cp = next_code_point(text, next);
+    return cp != REPLACEMENT_CHARACTER ||
+           is_encoded_replacement(text, pos, next);
+  };
+  for (;;) {
+    // The white space before a word.
+    for (;;) {
+      if (pos == size) return true;
+      const auto byte = static_cast<unsigned char>(text[pos]);
+      if (byte < 0x80) {
+        if (!is_ascii_white_space(byte)) break;
+        ++pos;
+        continue;
+      }
+      char32_t cp;
+      std::size_t next;
+      if (!decode(cp, next)) return false;
+      if (!is_white_space(cp)) break;
+      pos = next;
+    }
+    // The word.
+    const std::size_t begin = pos;
+    std::size_t length = 0;
+    while (pos < size) {
+      const auto byte = static_cast<unsigned char>(text[pos]);
+      if (byte < 0x80) {
+        if (is_ascii_white_space(byte)) break;
+        ++pos;
+      } else {
+        char32_t cp;
+        std::size_t next;
+        if (!decode(cp, next)) return false;
+        if (is_white_space(cp)) break;
+        pos = next;
+      }
+      ++length;
+    }
+    words.push_back({begin, pos, length});
+  }
+}
+
+// Appends the cue text of `text`: the words filled greedily into lines,
+// more than two lines folded into two. The result is the words joined by
+// single spaces with at most one "\n", so only the word before which the
+// second output line begins has to be found.
+void append_cue_text(std::string& out, std::string_view text,
+                     std::size_t max_length, WrapScratch& scratch) {
+  std::string repaired;
+  if (!split_words(text, scratch.words)) {
+    repaired = sublimo::detail::to_valid_utf8(text);
+    text = repaired;
+    split_words(text, scratch.words);
+  }
+  const std::vector<Word>& words = scratch.words;
+  std::vector<std::size_t>& line_starts = scratch.line_starts;
+  line_starts.clear();
   std::size_t line_length = 0;  // code points of the words on the line
   std::size_t line_words = 0;
-  for_each_word(text, [&](std::string_view word, std::size_t length) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::size_t length = words[i].length;
     if (line_length + length + line_words <= max_length) {
-      on_word(word, line_words == 0);
+      if (line_words == 0) line_starts.push_back(i);
       line_length += length;
       ++line_words;
     } else {
-      on_word(word, true);
+      line_starts.push_back(i);
       line_length = length;
       line_words = 1;
     }
-  });
-}
-
-// Appends the cue text of `text`. The result is the words joined by single
-// spaces with at most one "\n", so instead of building lines we count the
-// greedy lines first and then emit the words with the break at the line
-// where the second output line begins; this keeps the work free of
-// allocations.
-void append_cue_text(std::string& out, std::string_view text,
-                     std::size_t max_length) {
-  std::string repaired;
-  if (!sublimo::detail::is_valid_utf8(text)) {
-    repaired = sublimo::detail::to_valid_utf8(text);
-    text = repaired;
   }
-  std::size_t lines = 0;
-  fill_greedily(text, max_length, [&](std::string_view, bool starts_line) {
-    lines += starts_line ? 1 : 0;
-  });
   // Two lines break before the second; more fold so that the first output
-  // line holds floor(lines / 2) greedy lines.
-  const std::size_t break_before = lines > 2 ? lines / 2 + 1 : 2;
-  std::size_t line = 0;
-  bool first = true;
-  fill_greedily(text, max_length, [&](std::string_view word, bool starts_line) {
-    if (starts_line) ++line;
-    if (!first) out += starts_line && line == break_before ? '\n' : ' ';
-    first = false;
-    out += word;
-  });
+  // line holds floor(count / 2) greedy lines.
+  const std::size_t lines = line_starts.size();
+  const std::size_t break_before =
+      lines < 2 ? words.size() : line_starts[lines > 2 ? lines / 2 : 1];
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i != 0) out += i == break_before ? '\n' : ' ';
+    out.append(text.data() + words[i].begin, words[i].end - words[i].begin);
+  }
 }
 
 // Appends `digits` (an optional minus sign, then digits) zero-padded to
@@ -211,23 +248,39 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
                           std::string(what) + " file " + path);
 }
 
+// An open output stream with a buffer of its own: a whole transcript is
+// often hundreds of kilobytes, and stdio's default buffer of a few
+// kilobytes would cost a system call every few dozen cues. The buffer is
+// declared first so that it outlives the stream that uses it.
+struct OutputFile {
+  static constexpr std::size_t BUFFER_SIZE = std::size_t{1} << 16;
+  std::unique_ptr<char[]> buffer;
+  File file;
+};
+
 // Created or truncated, in text mode, so "\n" becomes the platform's line
 // ending.
-File open_for_writing(const std::string& path) {
+OutputFile open_for_writing(const std::string& path) {
   // A name with a NUL byte would silently open a shorter name.
   if (path.find('\0') != std::string::npos) {
     throw_file_error(EINVAL, "cannot open", path);
   }
+  OutputFile out{
+      std::make_unique_for_overwrite<char[]>(OutputFile::BUFFER_SIZE), nullptr};
   errno = 0;
 #ifdef _WIN32
   // The narrow fopen would read the name in the ANSI code page.
   const std::filesystem::path native(std::u8string(path.begin(), path.end()));
-  std::FILE* file = ::_wfopen(native.c_str(), L"w");
+  out.file.reset(::_wfopen(native.c_str(), L"w"));
 #else
-  std::FILE* file = std::fopen(path.c_str(), "w");
+  out.file.reset(std::fopen(path.c_str(), "w"));
 #endif
-  if (file == nullptr) throw_file_error(errno, "cannot open", path);
-  return File(file);
+  if (!out.file) throw_file_error(errno, "cannot open", path);
+  if (std::setvbuf(out.file.get(), out.buffer.get(), _IOFBF,
+                   OutputFile::BUFFER_SIZE) != 0) {
+    throw_file_error(errno, "cannot open", path);
+  }
+  return out;
 }
 
 void write_all(std::FILE* file, std::string_view bytes,
@@ -243,7 +296,9 @@ void write_all(std::FILE* file, std::string_view bytes,
 std::string split_text(std::string_view text, std::size_t max_length) {
   std::string out;
   out.reserve(text.size());
-  append_cue_text(out, text, max_length);
+  // Kept per thread so that repeated calls allocate only their result.
+  thread_local WrapScratch scratch;
+  append_cue_text(out, text, max_length, scratch);
   return out;
 }
 
@@ -255,9 +310,11 @@ std::string format_srt_time(double time) {
 
 void write_srt(const std::vector<sublimo::TranscriptEntry>& transcript,
                const std::string& output_filename) {
-  File file = open_for_writing(output_filename);
+  OutputFile output = open_for_writing(output_filename);
+  std::FILE* const file = output.file.get();
   double previous_end_time = 0;
   std::string cue;
+  WrapScratch scratch;
   std::size_t index = 0;
   for (const sublimo::TranscriptEntry& entry : transcript) {
     double start_time = entry.start;
@@ -276,19 +333,19 @@ void write_srt(const std::vector<sublimo::TranscriptEntry>& transcript,
     cue += " --> ";
     append_srt_time(cue, end_time);
     cue += '\n';
-    append_cue_text(cue, entry.text, WRITER_MAX_LENGTH);
+    append_cue_text(cue, entry.text, WRITER_MAX_LENGTH, scratch);
     cue += "\n\n";
-    write_all(file.get(), cue, output_filename);
+    write_all(file, cue, output_filename);
     previous_end_time = end_time;
   }
   // Buffered bytes reach the file only here; their failure is the
   // caller's to hear about, unlike the close in FileCloser on unwinding.
   errno = 0;
-  if (std::fflush(file.get()) != 0) {
+  if (std::fflush(file) != 0) {
     throw_file_error(errno, "cannot write", output_filename);
   }
   errno = 0;
-  if (std::fclose(file.release()) != 0) {
+  if (std::fclose(output.file.release()) != 0) {
     throw_file_error(errno, "cannot close", output_filename);
   }
 }
