@@ -62,8 +62,8 @@ struct Word {
 // text allocates nothing once the vectors have grown.
 struct WrapScratch {
   std::vector<Word> words;
-  std::vector<std::size_t>
-      line_starts;  // index of each greedy line's first word
+  // The index of each greedy line's first word.
+  std::vector<std::size_t> line_starts;
 };
 
 // True when the code point decoded from [pos, next) is a real U+FFFD rather

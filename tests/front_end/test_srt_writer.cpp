@@ -36,6 +36,18 @@ std::string repeat(std::string_view piece, std::size_t count) {
 
 std::string letters(std::size_t count) { return repeat("x", count); }
 
+// `text` as a text-mode file stores it: CR LF for each "\n" on Windows.
+std::string native(std::string_view text) {
+#ifdef _WIN32
+  std::string out;
+  for (char c : text)
+    out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+#else
+  return std::string(text);
+#endif
+}
+
 // The 29 white-space code points, as UTF-8.
 const std::vector<std::string>& white_space() {
   static const std::vector<std::string> all = {
@@ -372,18 +384,28 @@ class WriteSrt : public testing::Test {
     fs::remove_all(_folder, ignored);
   }
 
+  // The UTF-8 path of `name` inside the folder.
   std::string path(const std::string& name) const {
-    return (_folder / name).string();
+    return utf8(_folder / from_utf8(name));
+  }
+
+  static fs::path from_utf8(const std::string& name) {
+    return fs::path(std::u8string(name.begin(), name.end()));
+  }
+
+  static std::string utf8(const fs::path& path) {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
   }
 
   static std::string read(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(from_utf8(file), std::ios::binary);
     return {std::istreambuf_iterator<char>(in),
             std::istreambuf_iterator<char>()};
   }
 
   static void put(const std::string& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
+    std::ofstream(from_utf8(file), std::ios::binary) << bytes;
   }
 
   fs::path _folder;
@@ -423,7 +445,7 @@ TEST_F(WriteSrt, WorkedExampleBytes) {
   const std::string file = path("example.srt");
   write_srt(worked_example(), file);
   const std::string bytes = read(file);
-  EXPECT_EQ(bytes, WORKED_EXAMPLE_FILE);
+  EXPECT_EQ(bytes, native(WORKED_EXAMPLE_FILE));
 #ifndef _WIN32
   EXPECT_EQ(bytes.size(), 258u);
 #else
@@ -434,20 +456,20 @@ TEST_F(WriteSrt, WorkedExampleBytes) {
 TEST_F(WriteSrt, EmptyTranscriptGivesAnEmptyFile) {
   const std::string created = path("created.srt");
   write_srt({}, created);
-  ASSERT_TRUE(fs::exists(created));
-  EXPECT_EQ(fs::file_size(created), 0u);
+  ASSERT_TRUE(fs::exists(from_utf8(created)));
+  EXPECT_EQ(fs::file_size(from_utf8(created)), 0u);
 
   const std::string existing = path("existing.srt");
   put(existing, "old content that must go");
   write_srt({}, existing);
-  EXPECT_EQ(fs::file_size(existing), 0u);
+  EXPECT_EQ(fs::file_size(from_utf8(existing)), 0u);
 }
 
 TEST_F(WriteSrt, ExistingFileIsTruncated) {
   const std::string file = path("existing.srt");
   put(file, repeat("old content\n", 1000));
   write_srt(worked_example(), file);
-  EXPECT_EQ(read(file), WORKED_EXAMPLE_FILE);
+  EXPECT_EQ(read(file), native(WORKED_EXAMPLE_FILE));
 }
 
 struct CueCase {
@@ -514,32 +536,33 @@ TEST_F(WriteSrt, Cues) {
     SCOPED_TRACE(c.name);
     const std::string file = path("cues.srt");
     write_srt(c.entries, file);
-    EXPECT_EQ(read(file), c.expected);
+    EXPECT_EQ(read(file), native(c.expected));
   }
 }
 
 TEST_F(WriteSrt, IndicesCountFromOneWithoutPadding) {
   std::vector<TranscriptEntry> entries;
-  for (int i = 0; i < 12; ++i) entries.push_back({"t", i * 1.0, 1.0});
+  std::string expected;
+  for (int i = 0; i < 12; ++i) {
+    entries.push_back({"t", i * 1.0, 1.0});
+    const auto seconds = [](int s) {
+      return std::string(s < 10 ? "00:00:0" : "00:00:") + std::to_string(s);
+    };
+    expected += std::to_string(i + 1) + "\n" + seconds(i) + ",000 --> " +
+                seconds(i + 1) + ",000\nt\n\n";
+  }
   const std::string file = path("many.srt");
   write_srt(entries, file);
-  const std::string bytes = read(file);
-  EXPECT_EQ(bytes.substr(0, 2), "1\n");
-  EXPECT_NE(bytes.find("\n\n9\n00:00:08,000 --> 00:00:09,000\n"),
-            std::string::npos);
-  EXPECT_NE(bytes.find("\n\n12\n00:00:11,000 --> 00:00:12,000\nt\n\n"),
-            std::string::npos);
-  EXPECT_EQ(bytes.size() - bytes.find("\n\n12\n"),
-            std::string("\n\n12\n00:00:11,000 --> 00:00:12,000\nt\n\n").size());
+  EXPECT_EQ(read(file), native(expected));
 }
 
 TEST_F(WriteSrt, Utf8FileName) {
   const std::string name = "titulky žluťoučký kůň 😀.srt";
   write_srt({{"a", 0, 1}}, path(name));
-  const fs::path expected =
-      _folder / fs::path(std::u8string(name.begin(), name.end()));
+  const fs::path expected = _folder / from_utf8(name);
   ASSERT_TRUE(fs::exists(expected));
-  EXPECT_EQ(read(expected.string()), "1\n00:00:00,000 --> 00:00:01,000\na\n\n");
+  EXPECT_EQ(read(utf8(expected)),
+            native("1\n00:00:00,000 --> 00:00:01,000\na\n\n"));
 }
 
 TEST_F(WriteSrt, RelativePathResolvesAgainstTheWorkingFolder) {
@@ -553,7 +576,7 @@ TEST_F(WriteSrt, RelativePathResolvesAgainstTheWorkingFolder) {
   }
   fs::current_path(before);
   EXPECT_EQ(read(path("relative.srt")),
-            "1\n00:00:00,000 --> 00:00:01,000\na\n\n");
+            native("1\n00:00:00,000 --> 00:00:01,000\na\n\n"));
 }
 
 #ifdef __linux__
@@ -578,7 +601,7 @@ TEST_F(WriteSrt, OpenFailureNamesThePathAndCreatesNothing) {
   const OpenFailureCase cases[] = {
       {"missing folder", path("no/such/folder/x.srt"),
        std::errc::no_such_file_or_directory, "No such file or directory"},
-      {"a folder of that name", _folder.string(), std::errc::is_a_directory,
+      {"a folder of that name", utf8(_folder), std::errc::is_a_directory,
        "Is a directory"},
       {"empty name", "", std::errc::no_such_file_or_directory,
        "No such file or directory"},
@@ -646,7 +669,7 @@ TEST_F(WriteSrt, NonFiniteTimeLeavesTheCompleteCuesBeforeIt) {
     } catch (const std::domain_error& e) {
       EXPECT_STREQ(e.what(), c.message.c_str());
     }
-    EXPECT_EQ(read(file), WORKED_EXAMPLE_FILE);
+    EXPECT_EQ(read(file), native(WORKED_EXAMPLE_FILE));
   }
 #ifdef __linux__
   EXPECT_EQ(open_descriptors(), descriptors);
