@@ -204,18 +204,18 @@ void append_hours(std::string& out, double hours) {
   append_padded(out, std::string_view(buffer, result.ptr - buffer), 2);
 }
 
-// The floored remainder: fmod's exact remainder, which has the sign of t,
-// moved into the divisor's sign.
-double floored_mod(double t, double d) {
-  const double f = std::fmod(t, d);
-  return f < 0 ? f + d : f;
-}
+// Floored division of t by d (3600, 60 or 1) through fmod's exact
+// remainder f, which has the sign of t: the remainder is moved into the
+// divisor's sign, and the quotient (t - f) / d is lowered to match.
+struct Floored {
+  double quotient;
+  double remainder;
+};
 
-// The floored quotient, computed from the same remainder.
-double floored_div(double t, double d) {
+Floored floored_divide(double t, double d) {
   const double f = std::fmod(t, d);
   const double q = (t - f) / d;
-  return f < 0 ? q - 1 : q;
+  return f < 0 ? Floored{q - 1, f + d} : Floored{q, f};
 }
 
 void append_srt_time(std::string& out, double time) {
@@ -224,15 +224,18 @@ void append_srt_time(std::string& out, double time) {
     throw std::domain_error(std::string("cannot format time ") + name +
                             " as an SRT timestamp");
   }
-  append_hours(out, std::trunc(floored_div(time, 3600)));
+  const Floored hours = floored_divide(time, 3600);
+  append_hours(out, std::trunc(hours.quotient));
   out += ':';
-  append_small_field(out, std::trunc(floored_div(floored_mod(time, 3600), 60)),
-                     2);
+  append_small_field(
+      out, std::trunc(floored_divide(hours.remainder, 60).quotient), 2);
   out += ':';
-  append_small_field(out, std::trunc(floored_mod(time, 60)), 2);
+  append_small_field(out, std::trunc(floored_divide(time, 60).remainder), 2);
   out += ',';
   append_small_field(
-      out, std::trunc(floored_mod(time, 1) * MILLISECONDS_PER_SECOND), 3);
+      out,
+      std::trunc(floored_divide(time, 1).remainder * MILLISECONDS_PER_SECOND),
+      3);
 }
 
 struct FileCloser {
