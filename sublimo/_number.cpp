@@ -41,7 +41,9 @@ bool is_ascii_space(char c) {
 // Byte length of the white space at the front (or back) of `text`, 0 if none.
 std::size_t space_length(std::string_view text, bool at_back) {
   if (text.empty()) return 0;
-  if (is_ascii_space(at_back ? text.back() : text.front())) return 1;
+  const char edge = at_back ? text.back() : text.front();
+  if (is_ascii_space(edge)) return 1;
+  if (static_cast<unsigned char>(edge) < 0x80) return 0;  // the usual case
   const auto fits = [&](std::string_view space) {
     return at_back ? text.ends_with(space) : text.starts_with(space);
   };

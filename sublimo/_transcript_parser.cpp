@@ -217,6 +217,8 @@ Regex TranscriptParser::_get_html_regex(bool preserve_formatting) {
 }
 
 std::string TranscriptParser::remove_markup(std::string_view text) const {
+  // Both patterns start with "<", and most caption lines hold none.
+  if (text.find('<') == std::string_view::npos) return std::string(text);
   return _html_regex.replace_all(text, "");
 }
 
