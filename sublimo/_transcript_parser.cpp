@@ -4,6 +4,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <exception>
@@ -39,7 +40,7 @@ std::string position_text(XML_Parser parser) {
 // at.
 class DocumentReader {
  public:
-  DocumentReader(const TranscriptParser& owner) : _owner(owner) {}
+  explicit DocumentReader(const TranscriptParser& owner) : _owner(owner) {}
 
   std::vector<TranscriptEntry> read(std::string_view document) {
     XmlParserPtr parser(XML_ParserCreate("UTF-8"));
