@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -651,24 +652,60 @@ std::string decode_body(std::string&& body, std::string_view content_type) {
 
 // ---- the easy handle's callbacks -------------------------------------------
 
+// Room given to a body before its first bytes arrive: growing a large
+// buffer step by step costs more than receiving it (copies, and page faults
+// on every new block). Guessed from the Content-Length (for a compressed
+// body, the usual ratio of a page) and from the session's last body, and
+// capped so that a false Content-Length cannot make it absurd.
+constexpr std::size_t COMPRESSION_GUESS = 5;
+constexpr std::size_t MAX_BODY_RESERVE = std::size_t{32} << 20;
+
 struct Transfer {
   std::string body;
-  std::string status_line;  // of the last response seen
+  std::size_t last_body_size = 0;  // of this session's previous request
+  // Of the response being received; reset by each status line.
+  std::string status_line;
+  std::size_t content_length = 0;  // 0: not given
+  bool encoded = false;
   std::exception_ptr failure;
   std::array<char, CURL_ERROR_SIZE> error_buffer{};
 
+  std::size_t expected_body_size() const {
+    const std::size_t guess =
+        encoded ? content_length * COMPRESSION_GUESS : content_length;
+    return std::min(std::max(guess, last_body_size), MAX_BODY_RESERVE);
+  }
+
   void reset() {
-    body.clear();
+    body = std::string();
     status_line.clear();
+    content_length = 0;
+    encoded = false;
     failure = nullptr;
     error_buffer[0] = '\0';
   }
 };
 
+// The value of header line `line` when it is the header `name` (lower
+// case), without surrounding blanks and line end.
+std::optional<std::string_view> header_value(std::string_view line,
+                                             std::string_view name) {
+  if (line.size() <= name.size() || line[name.size()] != ':' ||
+      !iequals(line.substr(0, name.size()), name)) {
+    return std::nullopt;
+  }
+  std::string_view value = line.substr(name.size() + 1);
+  value = value.substr(0, value.find_first_of("\r\n"));
+  return trim(value);
+}
+
 std::size_t receive_body(char* data, std::size_t size, std::size_t count,
                          void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   try {
+    if (transfer.body.empty()) {
+      transfer.body.reserve(transfer.expected_body_size());
+    }
     transfer.body.append(data, size * count);
     return size * count;
   } catch (...) {
@@ -685,6 +722,17 @@ std::size_t receive_header(char* data, std::size_t size, std::size_t count,
     // Each response of a redirect chain starts with its status line.
     if (line.starts_with("HTTP/")) {
       transfer.status_line = line.substr(0, line.find_first_of("\r\n"));
+      transfer.content_length = 0;
+      transfer.encoded = false;
+    } else if (const auto value = header_value(line, "content-length")) {
+      std::size_t length = 0;
+      const auto [end, error] =
+          std::from_chars(value->data(), value->data() + value->size(), length);
+      if (error == std::errc() && end == value->data() + value->size()) {
+        transfer.content_length = length;
+      }
+    } else if (const auto value = header_value(line, "content-encoding")) {
+      transfer.encoded = !value->empty() && !iequals(*value, "identity");
     }
     return size * count;
   } catch (...) {
@@ -755,6 +803,8 @@ EasyHandle HttpSession::Impl::make_handle() {
   // No CA bundle of curl's own: install_ca_store supplies the shared one.
   set_option(h, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
   set_option(h, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  set_option(h, CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr));
+  set_option(h, CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
   set_option(h, CURLOPT_SSL_CTX_FUNCTION, &install_ca_store);
   // Proxy settings of the environment never apply: an empty no-proxy list
   // overrides NO_PROXY, and every request sets CURLOPT_PROXY.
@@ -871,6 +921,7 @@ Response HttpSession::get(const std::string& url, const Headers& headers) {
   response.url = final_url;
   const char* content_type =
       get_info<char*>(h, CURLINFO_CONTENT_TYPE, "the content type");
+  transfer.last_body_size = transfer.body.size();
   response.text = decode_body(std::move(transfer.body),
                               content_type != nullptr ? content_type : "");
   transfer.body = std::string();

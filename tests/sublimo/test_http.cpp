@@ -183,6 +183,17 @@ TEST_F(HttpSessionTest, CookiesReadBackAsTheyWereSet) {
   EXPECT_THAT(session.cookies(), UnorderedElementsAreArray(store));
 }
 
+TEST_F(HttpSessionTest, CookieWithoutValueIsSentWithAnEmptyOne) {
+  Cookie bare = make_cookie(".youtube.com", "BARE", "");
+  bare.value = std::nullopt;
+  HttpSession session;
+  session.set_cookies({bare});
+  session.get("https://www.youtube.com/");
+  EXPECT_THAT(last_cookies(youtube), ElementsAre(Pair("BARE", "")));
+  EXPECT_THAT(session.cookies(),
+              ElementsAre(make_cookie(".youtube.com", "BARE", "")));
+}
+
 TEST_F(HttpSessionTest, SetCookiesReplacesTheWholeStore) {
   youtube.on_get("/set", [](const httplib::Request&, httplib::Response& res) {
     res.set_header("Set-Cookie", "FROM_SERVER=1; Domain=.youtube.com; Path=/");
