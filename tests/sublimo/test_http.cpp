@@ -690,8 +690,7 @@ TEST(HttpSessionTransport, RefusedConnectionThrowsTransportError) {
     EXPECT_THAT(e.what(),
                 MatchesRegex("cannot get http://127\\.0\\.0\\.1:1/watch\\?v=x: "
                              "Failed to connect to 127\\.0\\.0\\.1 port 1 "
-                             "after [0-9]+ ms: (Couldn't connect to server|"
-                             "Connection refused)"));
+                             "after [0-9]+ ms: Couldn't connect to server"));
   }
 }
 
@@ -727,6 +726,23 @@ TEST_F(HttpSessionTest, TransportFailuresNameTheAddress) {
   }
   EXPECT_THAT(untrusted.requests(), IsEmpty());
   EXPECT_THAT(youtube.requests(), IsEmpty());
+}
+
+// Without overrides the system's CA store applies, which does not know the
+// test CA; the server itself is reached under its own address.
+TEST(HttpSessionTransport, SystemCaStoreAppliesWithoutOverrides) {
+  LocalServer server;
+  server.serve("/", "root");
+  HttpSession session;
+  try {
+    session.get(server.local_url("/"));
+    FAIL() << "no exception";
+  } catch (const TransportError& e) {
+    EXPECT_EQ(e.what(), "cannot get " + server.local_url("/") +
+                            ": SSL certificate problem: unable to get local "
+                            "issuer certificate");
+  }
+  EXPECT_THAT(server.requests(), IsEmpty());
 }
 
 TEST_F(HttpSessionTest, FailureTextsNeverShowCookieValues) {
