@@ -95,7 +95,9 @@ TEST(ExtractVideoId, FindsTheFirstMatchOfThePattern) {
       {"non-ASCII letter", site + "/watch?v=Ab3_De6-Gh\u00e9x", std::nullopt},
       {"10 characters at the end", "/Ab3_De6-Gh", std::nullopt},
       {"bare id", "Ab3_De6-Gh9", std::nullopt},
-      {"leading space is not trimmed away", " v=Ab3_De6-Gh9", "Ab3_De6-Gh9"},
+      {"leading space", " v=Ab3_De6-Gh9", "Ab3_De6-Gh9"},
+      {"space after the slash", "https://youtu.be/ Ab3_De6-Gh9", std::nullopt},
+      {"line feed after the id", "/Ab3_De6-Gh9\nx", "Ab3_De6-Gh9"},
       {"empty", "", std::nullopt},
   };
   for (const VideoIdCase& c : cases) {
