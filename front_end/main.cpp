@@ -1,7 +1,12 @@
-// titulky: the program builds the main window and runs the event loop.
-#include <cstdio>
+// titulky: the program builds the main window and runs the event loop until
+// the window is closed.
+#include <QApplication>
 
-int main() {
-  std::puts("titulky: YouTube Titulky do SRT");
-  return 0;
+#include "front_end/main_window.hpp"
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  front_end::MainWindow window;
+  window.show();
+  return QApplication::exec();
 }

@@ -2,7 +2,6 @@
 // action fetches the Czech transcript and writes it as an SRT file.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +16,8 @@ class QPushButton;
 
 namespace front_end {
 
-// The 11-character video id in `video_url`, or none.
+// The 11-character video id in `video_url`, or none: the first match of
+// "(?:v=|\/)([0-9A-Za-z_-]{11}).*" searched in the address as typed.
 std::optional<std::string> extract_video_id(std::string_view video_url);
 
 class MainWindow : public QWidget {
@@ -31,7 +31,16 @@ class MainWindow : public QWidget {
   QPushButton* generate_button() const { return _generate_button; }
 
  public slots:
+  // The button's action: reads both fields, retrieves the transcript,
+  // writes the file and reports the outcome in a modal message box.
   void generate_srt();
+
+ protected:
+  // The retrieval step of generate_srt: the Czech transcript of `video_id`
+  // through Sublimo::get_transcript. Virtual so that tests can stand in for
+  // the video service; the program itself never overrides it.
+  virtual std::vector<sublimo::TranscriptEntry> retrieve_transcript(
+      const std::string& video_id);
 
  private:
   QLineEdit* _url_entry;

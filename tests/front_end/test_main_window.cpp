@@ -1,1 +1,556 @@
+// Tests of the main window: the video-id extraction, the window's elements
+// and their placement, and the generate action with the retrieval replaced
+// and the real message boxes read back.
+#include "front_end/main_window.hpp"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "front_end/srt_writer.hpp"
+#include "sublimo/sublimo.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using front_end::extract_video_id;
+using front_end::MainWindow;
+using sublimo::TranscriptEntry;
+
+// One QApplication for the whole program, as widgets need.
+class QtApplicationEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    // CTest sets the platform; this lets the program also run by hand.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    _application = std::make_unique<QApplication>(_argc, _argv);
+  }
+  void TearDown() override { _application.reset(); }
+
+ private:
+  int _argc = 1;
+  char _name[17] = "test_main_window";
+  char* _argv[2] = {_name, nullptr};
+  std::unique_ptr<QApplication> _application;
+};
+
+// GoogleTest takes ownership of the environment.
+[[maybe_unused]] ::testing::Environment* const qt_environment =
+    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+
+// ---------------------------------------------------------------- video id
+
+struct VideoIdCase {
+  const char* name;
+  std::string video_url;
+  std::optional<std::string> expected;
+};
+
+TEST(ExtractVideoId, FindsTheFirstMatchOfThePattern) {
+  const std::string site = "https://www.youtube.com";
+  const std::vector<VideoIdCase> cases = {
+      {"watch", site + "/watch?v=Ab3_De6-Gh9", "Ab3_De6-Gh9"},
+      {"watch with time", site + "/watch?v=Ab3_De6-Gh9&t=42s", "Ab3_De6-Gh9"},
+      {"v after another key", site + "/watch?feature=share&v=Ab3_De6-Gh9",
+       "Ab3_De6-Gh9"},
+      {"short address", "https://youtu.be/Ab3_De6-Gh9", "Ab3_De6-Gh9"},
+      {"short address with query", "https://youtu.be/Ab3_De6-Gh9?si=xyz",
+       "Ab3_De6-Gh9"},
+      {"embed", site + "/embed/Ab3_De6-Gh9?start=10", "Ab3_De6-Gh9"},
+      {"shorts", site + "/shorts/Ab3_De6-Gh9", "Ab3_De6-Gh9"},
+      {"first 11 of a longer run", site + "/watch?v=Ab3_De6-Gh9XYZ",
+       "Ab3_De6-Gh9"},
+      {"earlier path segment wins",
+       site + "/shared-clips-one/watch?v=Ab3_De6-Gh9", "shared-clip"},
+      {"v= ending another key", site + "/watch?rev=Xy1Xy1Xy1Xy1&v=Ab3_De6-Gh9",
+       "Xy1Xy1Xy1Xy"},
+      {"host of 11 id characters", "https://abcdefghijk.example/x",
+       "abcdefghijk"},
+      {"failed candidate, later match", site + "/watch?v=short&v=Ab3_De6-Gh9",
+       "Ab3_De6-Gh9"},
+      {"v= and 11 characters alone", "v=Ab3_De6-Gh9", "Ab3_De6-Gh9"},
+      {"slash and 11 characters alone", "/Ab3_De6-Gh9", "Ab3_De6-Gh9"},
+      {"upper-case V", site + "/watch?V=Ab3_De6-Gh9", std::nullopt},
+      {"only 7 id characters", site + "/watch?v=Ab3_De6", std::nullopt},
+      {"non-ASCII letter", site + "/watch?v=Ab3_De6-Gh\u00e9x", std::nullopt},
+      {"10 characters at the end", "/Ab3_De6-Gh", std::nullopt},
+      {"bare id", "Ab3_De6-Gh9", std::nullopt},
+      {"leading space", " v=Ab3_De6-Gh9", "Ab3_De6-Gh9"},
+      {"space after the slash", "https://youtu.be/ Ab3_De6-Gh9", std::nullopt},
+      {"line feed after the id", "/Ab3_De6-Gh9\nx", "Ab3_De6-Gh9"},
+      {"empty", "", std::nullopt},
+  };
+  for (const VideoIdCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(extract_video_id(c.video_url), c.expected);
+  }
+}
+
+// ------------------------------------------------------------- the window
+
+QLabel* label_with_text(const QWidget& window, const QString& text) {
+  for (QLabel* label : window.findChildren<QLabel*>()) {
+    if (label->text() == text) {
+      return label;
+    }
+  }
+  return nullptr;
+}
+
+const QString URL_LABEL = QStringLiteral("Zadejte adresu videa:");
+const QString OUTPUT_LABEL = QStringLiteral("Uložit jako:");
+
+// The geometry of one element in window coordinates.
+QRect rect_in(const QWidget& window, const QWidget& widget) {
+  return QRect(widget.mapTo(&window, QPoint(0, 0)), widget.size());
+}
+
+class MainWindowLayout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    _window.show();
+    _url_label = label_with_text(_window, URL_LABEL);
+    _output_label = label_with_text(_window, OUTPUT_LABEL);
+    ASSERT_NE(_url_label, nullptr);
+    ASSERT_NE(_output_label, nullptr);
+  }
+
+  // The elements from top to bottom.
+  std::vector<QWidget*> elements() const {
+    return {_url_label, _window.url_entry(), _output_label,
+            _window.output_entry(), _window.generate_button()};
+  }
+
+  MainWindow _window;
+  QLabel* _url_label = nullptr;
+  QLabel* _output_label = nullptr;
+};
+
+TEST_F(MainWindowLayout, HasTheTitleAndSizes) {
+  EXPECT_EQ(_window.windowTitle(), QStringLiteral("YouTube Titulky do SRT"));
+  EXPECT_EQ(_window.size(), QSize(500, 250));
+  EXPECT_EQ(_window.minimumSize(), QSize(500, 250));
+  _window.resize(300, 100);
+  EXPECT_EQ(_window.size(), QSize(500, 250));
+  _window.resize(800, 600);
+  EXPECT_EQ(_window.size(), QSize(800, 600));
+}
+
+TEST_F(MainWindowLayout, HasTheTextsAndEmptyFields) {
+  EXPECT_EQ(_url_label->text(), URL_LABEL);
+  EXPECT_EQ(_output_label->text(), OUTPUT_LABEL);
+  EXPECT_EQ(_window.generate_button()->text(), QStringLiteral("Generuj"));
+  EXPECT_TRUE(_window.url_entry()->text().isEmpty());
+  EXPECT_TRUE(_window.output_entry()->text().isEmpty());
+  EXPECT_EQ(_window.findChildren<QLabel*>().size(), 2);
+  EXPECT_EQ(_window.findChildren<QLineEdit*>().size(), 2);
+  EXPECT_EQ(_window.findChildren<QPushButton*>().size(), 1);
+}
+
+TEST_F(MainWindowLayout, ContainerFrameFillsTheWindow) {
+  const QList<QWidget*> children =
+      _window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(children.size(), 1);
+  ASSERT_NE(qobject_cast<QFrame*>(children.front()), nullptr);
+  EXPECT_EQ(children.front()->geometry(), _window.rect());
+  for (QWidget* element : elements()) {
+    EXPECT_EQ(element->parentWidget(), children.front());
+  }
+  _window.resize(640, 400);
+  EXPECT_EQ(children.front()->geometry(), _window.rect());
+}
+
+TEST_F(MainWindowLayout, FieldsAreFiftyAverageCharactersWide) {
+  for (QLineEdit* field : {_window.url_entry(), _window.output_entry()}) {
+    const int characters = field->fontMetrics().averageCharWidth() * 50;
+    // The text area plus the style's frame and margins, nothing more.
+    EXPECT_GE(field->sizeHint().width(), characters);
+    EXPECT_LE(field->sizeHint().width(), characters + 24);
+  }
+}
+
+// Placement at several window sizes. Per element, the outer space above and
+// below (5 for labels and fields, 20 for the button) adds up between
+// neighbours; the extra height is split equally between the two fields'
+// slots, each field centred in its slot.
+TEST_F(MainWindowLayout, PacksTheElementsTopToBottom) {
+  struct SizeCase {
+    const char* name;
+    QSize size;
+  };
+  const std::vector<SizeCase> cases = {
+      {"initial", QSize(500, 250)},
+      {"taller", QSize(500, 450)},
+      {"wider and taller", QSize(700, 450)},
+  };
+  int extra_at_initial_size = 0;
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    _window.resize(c.size);
+    QApplication::processEvents();
+    ASSERT_EQ(_window.size(), c.size);
+
+    std::vector<QRect> r;
+    for (QWidget* element : elements()) {
+      r.push_back(rect_in(_window, *element));
+      // Every element keeps its natural height.
+      EXPECT_EQ(element->height(), element->sizeHint().height());
+    }
+    const int width = c.size.width();
+    const int height = c.size.height();
+
+    // Horizontally: labels at the left at natural width, fields across the
+    // inner width, the button centred at natural width.
+    for (QLabel* label : {_url_label, _output_label}) {
+      const QRect rect = rect_in(_window, *label);
+      EXPECT_EQ(rect.x(), 20);
+      EXPECT_EQ(rect.width(), label->sizeHint().width());
+    }
+    for (QLineEdit* field : {_window.url_entry(), _window.output_entry()}) {
+      const QRect rect = rect_in(_window, *field);
+      EXPECT_EQ(rect.x(), 20);
+      EXPECT_EQ(rect.width(), width - 40);
+    }
+    const QRect button = r[4];
+    EXPECT_EQ(button.width(), _window.generate_button()->sizeHint().width());
+    EXPECT_NEAR(button.x() + button.width() / 2.0, width / 2.0, 1.0);
+
+    // Vertically: fixed space at both ends, half of a slot's extra height
+    // on each side of each field.
+    auto gap = [&](std::size_t upper) {
+      return r[upper + 1].top() - (r[upper].y() + r[upper].height());
+    };
+    EXPECT_EQ(r[0].y(), 20 + 5);
+    EXPECT_EQ(height - (button.y() + button.height()), 20 + 20);
+    const int half_extra = gap(0) - 10;
+    EXPECT_GE(half_extra, 0);
+    EXPECT_NEAR(gap(1) - 10, half_extra, 1);
+    EXPECT_NEAR(gap(2) - 10, half_extra, 1);
+    EXPECT_NEAR(gap(3) - 25, half_extra, 1);
+    for (std::size_t i = 0; i + 1 < r.size(); ++i) {
+      EXPECT_LT(r[i].bottom(), r[i + 1].top()) << "element " << i;
+    }
+
+    if (c.size == QSize(500, 250)) {
+      extra_at_initial_size = half_extra;
+    } else {
+      // 200 more pixels: 100 more for each field's slot, 50 on each side.
+      EXPECT_NEAR(half_extra, extra_at_initial_size + 50, 1);
+    }
+  }
+}
+
+// ------------------------------------------------------ the generate action
+
+// What a shown message box held, read from the real QMessageBox.
+struct ShownBox {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon;
+  QList<QAbstractButton*>::size_type button_count;
+  bool ok_button;
+  bool wait_cursor_shown;  // whether any override cursor was active
+};
+
+// Reads and dismisses every modal message box that appears while it lives.
+// The timer fires only inside an event loop, which is the box's own.
+class MessageBoxReader {
+ public:
+  MessageBoxReader() {
+    QObject::connect(&_timer, &QTimer::timeout, [this] { read_box(); });
+    _timer.start(0);
+  }
+
+  const std::vector<ShownBox>& boxes() const { return _boxes; }
+
+ private:
+  void read_box() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) {
+      return;
+    }
+    _boxes.push_back({box->windowTitle(), box->text(), box->icon(),
+                      box->buttons().size(),
+                      box->button(QMessageBox::Ok) != nullptr,
+                      QApplication::overrideCursor() != nullptr});
+    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+      ok->click();
+    } else {
+      box->reject();
+    }
+  }
+
+  QTimer _timer;
+  std::vector<ShownBox> _boxes;
+};
+
+// The window with the video service replaced by `retrieval`.
+class ScriptedWindow : public MainWindow {
+ public:
+  std::function<std::vector<TranscriptEntry>(const std::string&)> retrieval;
+  std::vector<std::string> requested_ids;
+  std::vector<bool> wait_cursor_during_retrieval;
+
+ protected:
+  std::vector<TranscriptEntry> retrieve_transcript(
+      const std::string& video_id) override {
+    requested_ids.push_back(video_id);
+    const QCursor* cursor = QApplication::overrideCursor();
+    wait_cursor_during_retrieval.push_back(cursor != nullptr &&
+                                           cursor->shape() == Qt::WaitCursor);
+    return retrieval(video_id);
+  }
+};
+
+const std::string VIDEO_URL = "https://www.youtube.com/watch?v=Ab3_De6-Gh9";
+const QString ERROR_PREFIX = QStringLiteral("Chyba při získávání přepisu: ");
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<fs::path> files_in(const fs::path& directory) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    files.push_back(entry.path());
+  }
+  return files;
+}
+
+// Runs the test in a directory of its own and returns to the old one.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const fs::path& directory)
+      : _previous(fs::current_path()) {
+    fs::current_path(directory);
+  }
+  ~WorkingDirectory() { fs::current_path(_previous); }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  fs::path _previous;
+};
+
+class GenerateSrt : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(_temporary.isValid());
+    _directory = fs::path(_temporary.path().toStdString());
+    _window.retrieval = [this](const std::string&) { return _transcript; };
+  }
+
+  // Fills the fields, presses the button and returns the boxes shown.
+  std::vector<ShownBox> press(const std::string& video_url,
+                              const std::string& output_filename) {
+    _window.url_entry()->setText(QString::fromStdString(video_url));
+    _window.output_entry()->setText(QString::fromStdString(output_filename));
+    return press_again();
+  }
+
+  std::vector<ShownBox> press_again() {
+    MessageBoxReader reader;
+    _window.generate_button()->click();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    return reader.boxes();
+  }
+
+  // What write_srt itself puts into a file for `_transcript`.
+  std::string expected_contents() {
+    const fs::path reference = _directory / "reference" / "expected.srt";
+    fs::create_directories(reference.parent_path());
+    front_end::write_srt(_transcript, reference.string());
+    std::string contents = read_file(reference);
+    fs::remove_all(reference.parent_path());
+    return contents;
+  }
+
+  static void expect_success_box(const std::vector<ShownBox>& boxes,
+                                 const std::string& file_name) {
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Hotovo"));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Titulky byly uloženy jako ") +
+                                 QString::fromStdString(file_name) +
+                                 QStringLiteral("."));
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Information);
+    EXPECT_EQ(boxes[0].button_count, 1);
+    EXPECT_TRUE(boxes[0].ok_button);
+    EXPECT_FALSE(boxes[0].wait_cursor_shown);
+  }
+
+  static void expect_error_box(const std::vector<ShownBox>& boxes,
+                               const QString& text) {
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Chyba"));
+    EXPECT_EQ(boxes[0].text, text);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes[0].button_count, 1);
+    EXPECT_TRUE(boxes[0].ok_button);
+    EXPECT_FALSE(boxes[0].wait_cursor_shown);
+  }
+
+  QTemporaryDir _temporary;
+  fs::path _directory;
+  ScriptedWindow _window;
+  std::vector<TranscriptEntry> _transcript = {
+      {"Dobrý den, vítejte u videa.", 0.0, 2.5},
+      {"Druhý řádek", 2.5, 3.25},
+  };
+};
+
+TEST_F(GenerateSrt, AddressWithoutIdShowsTheErrorAndDoesNothingElse) {
+  const std::vector<std::string> addresses = {
+      "Ab3_De6-Gh9", "https://www.youtube.com/watch?V=Ab3_De6-Gh9", ""};
+  for (const std::string& address : addresses) {
+    SCOPED_TRACE(address);
+    const auto boxes = press(address, (_directory / "titulky").string());
+    expect_error_box(boxes, QStringLiteral("Neplatná adresa videa!"));
+    EXPECT_TRUE(_window.requested_ids.empty());
+    EXPECT_TRUE(files_in(_directory).empty());
+  }
+}
+
+TEST_F(GenerateSrt, RetrievesTheIdAndWritesTheFile) {
+  const std::string output = (_directory / "titulky.srt").string();
+  const auto boxes = press(VIDEO_URL + "&t=42s", output);
+  expect_success_box(boxes, output);
+  EXPECT_EQ(_window.requested_ids, std::vector<std::string>{"Ab3_De6-Gh9"});
+  EXPECT_EQ(_window.wait_cursor_during_retrieval, std::vector<bool>{true});
+  EXPECT_EQ(read_file(output), expected_contents());
+  // The fields are left as typed.
+  EXPECT_EQ(_window.url_entry()->text().toStdString(), VIDEO_URL + "&t=42s");
+  EXPECT_EQ(_window.output_entry()->text().toStdString(), output);
+}
+
+TEST_F(GenerateSrt, SettlesTheSuffix) {
+  struct SuffixCase {
+    const char* name;
+    std::string typed;
+    std::string written;
+  };
+  const std::vector<SuffixCase> cases = {
+      {"no suffix", "titulky", "titulky.srt"},
+      {"suffix kept", "titulky.srt", "titulky.srt"},
+      {"upper-case suffix", "titulky.SRT", "titulky.SRT.srt"},
+      {"suffix then a space", "titulky.srt ", "titulky.srt .srt"},
+      {"suffix alone", ".srt", ".srt"},
+      {"suffix without its dot", "titulkysrt", "titulkysrt.srt"},
+      {"non-ASCII name", "titulky_čeština", "titulky_čeština.srt"},
+  };
+  const std::string expected = expected_contents();
+  for (const SuffixCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto boxes = press(VIDEO_URL, (_directory / c.typed).string());
+    const fs::path written = _directory / c.written;
+    expect_success_box(boxes, written.string());
+    EXPECT_EQ(files_in(_directory), std::vector<fs::path>{written});
+    EXPECT_EQ(read_file(written), expected);
+    fs::remove(written);
+  }
+}
+
+TEST_F(GenerateSrt, RelativeAndEmptyNamesResolveInTheWorkingDirectory) {
+  const WorkingDirectory in_temporary(_directory);
+  const std::string expected = expected_contents();
+
+  auto boxes = press(VIDEO_URL, "");
+  expect_success_box(boxes, ".srt");
+  EXPECT_EQ(files_in(_directory), std::vector<fs::path>{_directory / ".srt"});
+  EXPECT_EQ(read_file(_directory / ".srt"), expected);
+  fs::remove(_directory / ".srt");
+
+  boxes = press(VIDEO_URL, "titulky");
+  expect_success_box(boxes, "titulky.srt");
+  EXPECT_EQ(files_in(_directory),
+            std::vector<fs::path>{_directory / "titulky.srt"});
+}
+
+TEST_F(GenerateSrt, EmptyTranscriptWritesAnEmptyFile) {
+  _transcript.clear();
+  const std::string output = (_directory / "prazdne.srt").string();
+  const auto boxes = press(VIDEO_URL, output);
+  expect_success_box(boxes, output);
+  ASSERT_TRUE(fs::exists(output));
+  EXPECT_EQ(fs::file_size(output), 0u);
+}
+
+TEST_F(GenerateSrt, SecondPressRetrievesAndWritesAgain) {
+  const fs::path output = _directory / "titulky.srt";
+  expect_success_box(press(VIDEO_URL, output.string()), output.string());
+  // Anything put into the file in between is overwritten.
+  std::ofstream(output) << "something else, longer than the cues written "
+                           "before, so that truncation shows\n";
+  expect_success_box(press_again(), output.string());
+  EXPECT_EQ(_window.requested_ids,
+            (std::vector<std::string>{"Ab3_De6-Gh9", "Ab3_De6-Gh9"}));
+  EXPECT_EQ(read_file(output), expected_contents());
+}
+
+TEST_F(GenerateSrt, RetrievalFailureShowsPrefixAndMessage) {
+  struct FailureCase {
+    const char* name;
+    std::function<void()> fail;
+    QString expected_text;
+  };
+  const sublimo::TranscriptsDisabled disabled("Ab3_De6-Gh9");
+  const std::vector<FailureCase> cases = {
+      {"retrieval failure", [&] { throw disabled; },
+       ERROR_PREFIX + QString::fromStdString(disabled.what())},
+      {"platform failure",
+       [] { throw std::runtime_error("couldn't resolve host name"); },
+       ERROR_PREFIX + QStringLiteral("couldn't resolve host name")},
+      {"not a std::exception", [] { throw 42; },
+       ERROR_PREFIX + QStringLiteral("unknown failure")},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    _window.retrieval = [&](const std::string&) {
+      c.fail();
+      return _transcript;
+    };
+    _window.wait_cursor_during_retrieval.clear();
+    const auto boxes = press(VIDEO_URL, (_directory / "titulky").string());
+    expect_error_box(boxes, c.expected_text);
+    EXPECT_EQ(_window.wait_cursor_during_retrieval, std::vector<bool>{true});
+    EXPECT_TRUE(files_in(_directory).empty());
+  }
+}
+
+TEST_F(GenerateSrt, WriteFailureShowsTheFileSystemMessage) {
+  const fs::path output = _directory / "chybi" / "titulky";
+  std::string write_failure;
+  try {
+    front_end::write_srt(_transcript, output.string() + ".srt");
+    FAIL() << "writing into a missing directory succeeded";
+  } catch (const std::exception& e) {
+    write_failure = e.what();
+  }
+  const auto boxes = press(VIDEO_URL, output.string());
+  expect_error_box(boxes, ERROR_PREFIX + QString::fromStdString(write_failure));
+  // Retrieved first, then the write failed; nothing was created.
+  EXPECT_EQ(_window.requested_ids.size(), 1u);
+  EXPECT_TRUE(files_in(_directory).empty());
+}
+
+}  // namespace
