@@ -28,16 +28,18 @@ class CouldNotRetrieveTranscript : public std::runtime_error {
 
  protected:
   // For subclasses: `cause_message` is the concrete class's CAUSE_MESSAGE
-  // (a static, so the reference stays valid) and `cause` its cause,
-  // computed by the subclass from its own arguments before this base is
-  // built, because a virtual call made here would not reach the subclass.
+  // (a static, so the pointer kept to it stays valid) and `cause` its
+  // cause, computed by the subclass from its constructor's arguments with
+  // the same code as its cause(): a virtual call made here would not reach
+  // the subclass, whose fields are not yet set.
   CouldNotRetrieveTranscript(std::string video_id,
                              const std::string& cause_message,
-                             const std::string& cause);
+                             std::string_view cause);
 
  private:
-  static std::string _build_error_message(const std::string& video_id,
-                                          const std::string& cause);
+  // Composes the whole message; runs once, during construction.
+  static std::string _build_error_message(std::string_view video_id,
+                                          std::string_view cause);
 
   std::string _video_id;
   const std::string* _cause_message;
@@ -56,7 +58,7 @@ class YouTubeRequestFailed : public CouldNotRetrieveTranscript {
   std::string cause() const override;
 
  private:
-  YouTubeRequestFailed(std::string video_id, std::string reason);
+  static std::string _fill_cause(std::string_view reason);
   std::string _reason;
 };
 
@@ -86,7 +88,8 @@ class NoTranscriptFound : public CouldNotRetrieveTranscript {
 
   // `transcript_data` is the text form of the searched catalogue
   // (TranscriptList::str()); the catalogue never changes, so its text is all
-  // the failure needs to hold of it.
+  // the failure needs to hold of it. `requested_language_codes` is the
+  // priority list as the caller gave it; its list form goes into the cause.
   NoTranscriptFound(std::string video_id,
                     LanguageCodes requested_language_codes,
                     std::string transcript_data);
@@ -99,8 +102,8 @@ class NoTranscriptFound : public CouldNotRetrieveTranscript {
   const std::string& _transcript_data() const noexcept { return _data; }
 
  private:
-  NoTranscriptFound(std::string video_id, LanguageCodes requested,
-                    std::string data, int);
+  static std::string _fill_cause(const LanguageCodes& requested,
+                                 std::string_view data);
   LanguageCodes _requested;
   std::string _data;
 };
