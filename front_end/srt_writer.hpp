@@ -11,17 +11,26 @@
 
 namespace front_end {
 
-// The cue text: words wrapped greedily into lines of at most `max_length`
-// code points, more than two lines folded into two, joined by "\n".
+// The cue text: words (split at the 29 white-space code points) wrapped
+// greedily into lines of at most `max_length` code points, more than two
+// lines folded into two, joined by "\n". A word longer than `max_length`
+// stands alone and is never broken. Ill-formed UTF-8 in `text` is read as
+// U+FFFD. Never throws except for lack of memory.
 std::string split_text(std::string_view text, std::size_t max_length = 42);
 
-// "HH:MM:SS,mmm" with floored fields and truncated milliseconds. Throws
-// std::domain_error for NaN and infinities.
+// "HH:MM:SS,mmm" from floored fields, the milliseconds truncated; the hours
+// take as many digits as they need, exactly, and a negative time gives
+// negative hours ("-1:59:59,500" for -0.5). Throws std::domain_error
+// ("cannot format time nan as an SRT timestamp") for NaN and infinities.
 std::string format_srt_time(double time);
 
-// Writes the cues to `output_filename` (a UTF-8 path), created or
-// truncated; "\n" becomes the platform's line ending. Throws
-// std::system_error when the file cannot be opened or written.
+// Writes one numbered cue per entry to `output_filename` (a UTF-8 path),
+// created or truncated, UTF-8 without a byte-order mark; "\n" becomes the
+// platform's line ending. A start before the previous cue's end is moved
+// 0.001 s after it. Throws std::system_error ("cannot open file x.srt: No
+// such file or directory", "cannot write file x.srt: ...") and, for a time
+// that is not finite, std::domain_error after writing the cues before it.
+// The file is closed on every path.
 void write_srt(const std::vector<sublimo::TranscriptEntry>& transcript,
                const std::string& output_filename);
 

@@ -2,6 +2,7 @@
 #include "sublimo/_utf8.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace sublimo::detail {
 
@@ -59,7 +60,7 @@ bool is_valid_utf8(std::string_view bytes) {
     // ASCII runs are the common case; skip them eight bytes at a time.
     while (pos + 8 <= bytes.size()) {
       std::uint64_t block;
-      __builtin_memcpy(&block, bytes.data() + pos, 8);
+      std::memcpy(&block, bytes.data() + pos, 8);
       if (block & 0x8080808080808080ULL) break;
       pos += 8;
     }

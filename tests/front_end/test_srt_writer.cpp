@@ -1,1 +1,705 @@
+// Tests of the SRT writer: cue-text wrapping, timestamps and the written
+// file, including its failure paths.
+#include "front_end/srt_writer.hpp"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#ifdef __unix__
+#include <unistd.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using front_end::format_srt_time;
+using front_end::split_text;
+using front_end::write_srt;
+using sublimo::TranscriptEntry;
+
+std::string repeat(std::string_view piece, std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) out += piece;
+  return out;
+}
+
+std::string letters(std::size_t count) { return repeat("x", count); }
+
+// `text` as a text-mode file stores it: CR LF for each "\n" on Windows.
+std::string native(std::string_view text) {
+#ifdef _WIN32
+  std::string out;
+  for (char c : text)
+    out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+#else
+  return std::string(text);
+#endif
+}
+
+// The 29 white-space code points, as UTF-8.
+const std::vector<std::string>& white_space() {
+  static const std::vector<std::string> all = {
+      "\t",     "\n",     "\v",     "\f",     "\r",     "\x1C",
+      "\x1D",   "\x1E",   "\x1F",   " ",      "\u0085", "\u00A0",
+      "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004",
+      "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A",
+      "\u2028", "\u2029", "\u202F", "\u205F", "\u3000",
+  };
+  return all;
+}
+
+// ---------------------------------------------------------------- split_text
+
+struct SplitCase {
+  const char* name;
+  std::string text;
+  std::string expected;
+};
+
+TEST(SplitText, Examples) {
+  const std::string five_letter_words[] = {
+      "aaaaa", "bbbbb", "ccccc", "ddddd", "eeeee", "fffff", "ggggg",
+      "hhhhh", "iiiii", "jjjjj", "kkkkk", "lllll", "mmmmm", "nnnnn",
+      "ooooo", "ppppp", "qqqqq", "rrrrr", "sssss", "ttttt"};
+  std::string twenty_words;
+  std::string first_seven;
+  std::string last_thirteen;
+  for (std::size_t i = 0; i < 20; ++i) {
+    std::string& part = i < 7 ? first_seven : last_thirteen;
+    if (!part.empty()) part += ' ';
+    part += five_letter_words[i];
+    if (i != 0) twenty_words += ' ';
+    twenty_words += five_letter_words[i];
+  }
+  const std::string long_word = letters(50);
+  const SplitCase cases[] = {
+      {"one line", "Dobrý den, vítejte u dalšího dílu.",
+       "Dobrý den, vítejte u dalšího dílu."},
+      {"two greedy lines",
+       "Dnes si ukážeme, jak z videa získat titulky a uložit je do souboru.",
+       "Dnes si ukážeme, jak z videa získat\n"
+       "titulky a uložit je do souboru."},
+      {"three greedy lines fold 1 + 2",
+       "V dnešním díle se podíváme, jak připravit titulky k videu, jak je "
+       "uložit do souboru a jak je potom nahrát zpět.",
+       "V dnešním díle se podíváme, jak připravit\n"
+       "titulky k videu, jak je uložit do souboru a jak je potom nahrát "
+       "zpět."},
+      {"twenty five-letter words", twenty_words,
+       first_seven + "\n" + last_thirteen},
+      {"42 code points stay on one line", letters(20) + " " + letters(21),
+       letters(20) + " " + letters(21)},
+      {"43 code points make two lines", letters(20) + " " + letters(22),
+       letters(20) + "\n" + letters(22)},
+      {"long word first", long_word + " ab cd", long_word + "\nab cd"},
+      {"long word in the middle folds with its right neighbour",
+       "ab " + long_word + " cd", "ab\n" + long_word + " cd"},
+      {"long word last", "ab cd " + long_word, "ab cd\n" + long_word},
+      {"long word alone", long_word, long_word},
+      {"two long words", long_word + " " + long_word,
+       long_word + "\n" + long_word},
+      {"empty", "", ""},
+      {"white space only", " \t\r\n\u00A0\u3000 ", ""},
+      {"white space around and between collapses",
+       "  \tDobrý\r\n\n den\u00A0\u00A0 \u2028 Praho.\u3000 ",
+       "Dobrý den Praho."},
+      {"four greedy lines fold 2 + 2",
+       letters(40) + " " + letters(40) + " " + letters(40) + " " + letters(40),
+       letters(40) + " " + letters(40) + "\n" + letters(40) + " " +
+           letters(40)},
+      {"five greedy lines fold 2 + 3", repeat(letters(40) + " ", 4) + "y",
+       letters(40) + " " + letters(40) + "\n" + letters(40) + " " +
+           letters(40) + " y"},
+      {"two-byte letters count as one", repeat("ž", 20) + " " + repeat("ž", 21),
+       repeat("ž", 20) + " " + repeat("ž", 21)},
+      {"astral characters count as one",
+       repeat("😀", 20) + " " + repeat("😀", 21),
+       repeat("😀", 20) + " " + repeat("😀", 21)},
+      {"astral characters, one too many",
+       repeat("😀", 20) + " " + repeat("😀", 22),
+       repeat("😀", 20) + "\n" + repeat("😀", 22)},
+      {"zero width space and BOM stay inside words", "a\u200Bb c\uFEFFd \u200B",
+       "a\u200Bb c\uFEFFd \u200B"},
+      {"other control and format characters are not white space",
+       "a\x08z \u180Ez a\u00ADz \u2060", "a\x08z \u180Ez a\u00ADz \u2060"},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(split_text(c.text), c.expected);
+  }
+}
+
+TEST(SplitText, EachWhiteSpaceCodePointSeparatesWords) {
+  ASSERT_EQ(white_space().size(), 29u);
+  for (const std::string& space : white_space()) {
+    SCOPED_TRACE(testing::PrintToString(space));
+    EXPECT_EQ(split_text("a" + space + "b"), "a b");
+    EXPECT_EQ(split_text(space + "ž" + space + space + "😀" + space), "ž 😀");
+  }
+}
+
+TEST(SplitText, HonoursMaxLength) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t max_length;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"limit 1 gives a line per word, folded", "a b c", 1, "a\nb c"},
+      {"limit 3 fits two one-letter words", "a b c d", 3, "a b\nc d"},
+      {"limit 0 still places every word", "ab cd", 0, "ab\ncd"},
+      {"limit 5 joins two two-letter words", "ab cd ef", 5, "ab cd\nef"},
+      {"no limit keeps one line", repeat("slovo ", 100),
+       std::numeric_limits<std::size_t>::max(), repeat("slovo ", 99) + "slovo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(split_text(c.text, c.max_length), c.expected);
+  }
+}
+
+TEST(SplitText, InvalidUtf8BecomesReplacementCharacters) {
+  const SplitCase cases[] = {
+      {"stray byte inside a word",
+       "a\xFF"
+       "b c",
+       "a\uFFFD"
+       "b c"},
+      {"truncated sequence at the end", "ab \xC5", "ab \uFFFD"},
+      {"truncated white space is no white space", "a\xE2\x80 b", "a\uFFFD b"},
+      {"surrogate, one per byte", "\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},
+      {"overlong space is no white space",
+       "a\xC0\xA0"
+       "b",
+       "a\uFFFD\uFFFD"
+       "b"},
+      // Each replacement counts as one code point: 20 + 1 + 21 fit.
+      {"replacements count as one",
+       repeat("\xFF", 20) + " " + repeat("\x80", 21),
+       repeat("\uFFFD", 20) + " " + repeat("\uFFFD", 21)},
+      {"replacements, one too many",
+       repeat("\xFF", 20) + " " + repeat("\x80", 22),
+       repeat("\uFFFD", 20) + "\n" + repeat("\uFFFD", 22)},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(split_text(c.text), c.expected);
+  }
+}
+
+// The wrapping rules written out plainly over words whose lengths are known,
+// compared with split_text on generated texts.
+std::string reference_split(const std::vector<std::string>& words,
+                            const std::vector<std::size_t>& lengths,
+                            std::size_t max_length) {
+  std::vector<std::string> finished;
+  std::vector<std::string> current;
+  std::size_t current_length = 0;
+  const auto finish = [&] {
+    std::string line;
+    for (const std::string& w : current) line += (line.empty() ? "" : " ") + w;
+    finished.push_back(line);
+  };
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (current_length + lengths[i] + current.size() <= max_length) {
+      current.push_back(words[i]);
+      current_length += lengths[i];
+    } else {
+      if (!current.empty()) finish();
+      current = {words[i]};
+      current_length = lengths[i];
+    }
+  }
+  if (!current.empty()) finish();
+  if (finished.size() > 2) {
+    const std::size_t half = finished.size() / 2;
+    std::string first, second;
+    for (std::size_t i = 0; i < finished.size(); ++i) {
+      std::string& part = i < half ? first : second;
+      part += (part.empty() ? "" : " ") + finished[i];
+    }
+    finished = {first, second};
+  }
+  std::string out;
+  for (const std::string& line : finished) {
+    out += (out.empty() ? "" : "\n") + line;
+  }
+  return out;
+}
+
+TEST(SplitText, MatchesThePlainAlgorithmOnGeneratedTexts) {
+  struct Word {
+    std::string text;
+    std::size_t length;
+  };
+  const std::vector<Word> pool = {
+      {"a", 1},          {"ab", 2},         {"slovo", 5},
+      {"žluťoučký", 9},  {"kůň", 3},        {"😀", 1},
+      {"😀x😀", 3},        {"\u200B", 1},     {"x\uFEFFy", 3},
+      {letters(42), 42}, {letters(43), 43}, {repeat("č", 50), 50},
+  };
+  const std::size_t limits[] = {0, 1, 5, 10, 42, 80};
+  std::mt19937 random(20240611);
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::string> words;
+    std::vector<std::size_t> lengths;
+    std::string text;
+    const auto spaces = [&] {
+      const std::size_t count = random() % 3;
+      for (std::size_t i = 0; i < count; ++i) {
+        text += white_space()[random() % white_space().size()];
+      }
+    };
+    spaces();
+    const std::size_t count = random() % 25;
+    for (std::size_t i = 0; i < count; ++i) {
+      const Word& word = pool[random() % pool.size()];
+      words.push_back(word.text);
+      lengths.push_back(word.length);
+      text += word.text;
+      text += white_space()[random() % white_space().size()];
+      spaces();
+    }
+    const std::size_t limit = limits[random() % std::size(limits)];
+    ASSERT_EQ(split_text(text, limit), reference_split(words, lengths, limit))
+        << "text " << testing::PrintToString(text) << ", limit " << limit;
+  }
+}
+
+// ----------------------------------------------------------- format_srt_time
+
+struct TimeCase {
+  const char* name;
+  double time;
+  std::string expected;
+};
+
+TEST(FormatSrtTime, Examples) {
+  const TimeCase cases[] = {
+      {"zero", 0, "00:00:00,000"},
+      {"one millisecond", 0.001, "00:00:00,001"},
+      {"2.3 lies just below", 2.3, "00:00:02,299"},
+      {"2.501 lies just below", 2.501, "00:00:02,500"},
+      {"4.35 lies just below", 4.35, "00:00:04,349"},
+      {"12.345 lies just above", 12.345, "00:00:12,345"},
+      {"59.999", 59.999, "00:00:59,999"},
+      {"one hour", 3600, "01:00:00,000"},
+      {"all fields", 3661.5, "01:01:01,500"},
+      {"last millisecond of a day", 86399.999, "23:59:59,998"},
+      {"hours of three digits", 360001.25, "100:00:01,250"},
+      {"just below 100 hours", 359999.999, "99:59:59,999"},
+      {"a million hours", 3.6e9, "1000000:00:00,000"},
+      {"negative half second, floored", -0.5, "-1:59:59,500"},
+      {"negative, below an hour", -3600.5, "-2:59:59,500"},
+      {"negative ten hours", -36000, "-10:00:00,000"},
+      {"negative zero", -0.0, "00:00:00,000"},
+      {"smallest subnormal", 5e-324, "00:00:00,000"},
+      // The remainder plus the divisor rounds to the divisor itself, and
+      // the formulas write what they give.
+      {"negative subnormal", -5e-324, "-1:60:60,1000"},
+      {"hours beyond 32 bits", 1e18, "277777777777777:46:40,000"},
+      {"2^60", 1152921504606846976.0, "320255973501901:56:16,000"},
+  };
+  for (const TimeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(format_srt_time(c.time), c.expected);
+  }
+}
+
+TEST(FormatSrtTime, HugeTimesPrintTheirHoursExactly) {
+  const std::string hours_of_1e300 =
+      "27777777777777780688408290107680029172190368935850020056401960558330"
+      "24747689965624617805842710872559697300000939946051665427518012033720"
+      "50191334645409666186769381893835454685116777456465499800932482791381"
+      "11128105261884604507232087663720644970989287329229678068126877048064"
+      "6224470678700576655540224";
+  const std::string hours_of_max =
+      "49935920412842098759409737182362721889990828704874923651387156692829"
+      "29406976422606963500319750298597373778768070063777748783685445574235"
+      "30845803327958572366532682860995307556253339045996221161407438024166"
+      "80837034754116850413556909507441947864710953706805465874668511737456"
+      "592753725585015817548588572999680";
+  const TimeCase cases[] = {
+      {"1e300", 1e300, hours_of_1e300 + ":36:00,000"},
+      {"-1e300", -1e300, "-" + hours_of_1e300 + ":24:00,000"},
+      {"greatest double", std::numeric_limits<double>::max(),
+       hours_of_max + ":26:08,000"},
+  };
+  for (const TimeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(format_srt_time(c.time), c.expected);
+  }
+}
+
+TEST(FormatSrtTime, NonFiniteTimesThrow) {
+  const TimeCase cases[] = {
+      {"nan", std::numeric_limits<double>::quiet_NaN(),
+       "cannot format time nan as an SRT timestamp"},
+      {"negative nan", -std::numeric_limits<double>::quiet_NaN(),
+       "cannot format time nan as an SRT timestamp"},
+      {"inf", std::numeric_limits<double>::infinity(),
+       "cannot format time inf as an SRT timestamp"},
+      {"-inf", -std::numeric_limits<double>::infinity(),
+       "cannot format time -inf as an SRT timestamp"},
+  };
+  for (const TimeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      format_srt_time(c.time);
+      ADD_FAILURE() << "no exception";
+    } catch (const std::domain_error& e) {
+      EXPECT_STREQ(e.what(), c.expected.c_str());
+    }
+  }
+}
+
+// ----------------------------------------------------------------- write_srt
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class WriteSrt : public testing::Test {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> counter{0};
+    std::random_device seed;
+    _folder =
+        fs::temp_directory_path() / ("titulky-srt-" + std::to_string(seed()) +
+                                     "-" + std::to_string(counter++));
+    fs::create_directories(_folder);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(_folder, ignored);
+  }
+
+  // The UTF-8 path of `name` inside the folder.
+  std::string path(const std::string& name) const {
+    return utf8(_folder / from_utf8(name));
+  }
+
+  static fs::path from_utf8(const std::string& name) {
+    return fs::path(std::u8string(name.begin(), name.end()));
+  }
+
+  static std::string utf8(const fs::path& path) {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+  }
+
+  static std::string read(const std::string& file) {
+    std::ifstream in(from_utf8(file), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in),
+            std::istreambuf_iterator<char>()};
+  }
+
+  static void put(const std::string& file, const std::string& bytes) {
+    std::ofstream(from_utf8(file), std::ios::binary) << bytes;
+  }
+
+  fs::path _folder;
+};
+
+const std::vector<TranscriptEntry>& worked_example() {
+  static const std::vector<TranscriptEntry> entries = {
+      {"Dobrý den, vítejte u dalšího dílu.", 0.0, 4.0},
+      {"Dnes si ukážeme, jak z videa získat titulky a uložit je do souboru.",
+       2.5, 3.0},
+      {" \t\n ", 5.5, 2.3},
+      {"Začínáme.", 6.0, 1.25},
+  };
+  return entries;
+}
+
+const char WORKED_EXAMPLE_FILE[] =
+    "1\n"
+    "00:00:00,000 --> 00:00:04,000\n"
+    "Dobrý den, vítejte u dalšího dílu.\n"
+    "\n"
+    "2\n"
+    "00:00:04,001 --> 00:00:05,500\n"
+    "Dnes si ukážeme, jak z videa získat\n"
+    "titulky a uložit je do souboru.\n"
+    "\n"
+    "3\n"
+    "00:00:05,500 --> 00:00:07,799\n"
+    "\n"
+    "\n"
+    "4\n"
+    "00:00:07,801 --> 00:00:07,250\n"
+    "Začínáme.\n"
+    "\n";
+
+TEST_F(WriteSrt, WorkedExampleBytes) {
+  const std::string file = path("example.srt");
+  write_srt(worked_example(), file);
+  const std::string bytes = read(file);
+  EXPECT_EQ(bytes, native(WORKED_EXAMPLE_FILE));
+#ifndef _WIN32
+  EXPECT_EQ(bytes.size(), 258u);
+#else
+  EXPECT_EQ(bytes.size(), 275u);
+#endif
+}
+
+TEST_F(WriteSrt, EmptyTranscriptGivesAnEmptyFile) {
+  const std::string created = path("created.srt");
+  write_srt({}, created);
+  ASSERT_TRUE(fs::exists(from_utf8(created)));
+  EXPECT_EQ(fs::file_size(from_utf8(created)), 0u);
+
+  const std::string existing = path("existing.srt");
+  put(existing, "old content that must go");
+  write_srt({}, existing);
+  EXPECT_EQ(fs::file_size(from_utf8(existing)), 0u);
+}
+
+TEST_F(WriteSrt, ExistingFileIsTruncated) {
+  const std::string file = path("existing.srt");
+  put(file, repeat("old content\n", 1000));
+  write_srt(worked_example(), file);
+  EXPECT_EQ(read(file), native(WORKED_EXAMPLE_FILE));
+}
+
+struct CueCase {
+  const char* name;
+  std::vector<TranscriptEntry> entries;
+  std::string expected;
+};
+
+TEST_F(WriteSrt, Cues) {
+  const std::string long_word = letters(50);
+  const CueCase cases[] = {
+      {"empty text keeps its cue",
+       {{"", 1, 2}},
+       "1\n00:00:01,000 --> 00:00:03,000\n\n\n"},
+      {"white-space-only text keeps its cue",
+       {{"\u00A0 \r\n", 1, 2}},
+       "1\n00:00:01,000 --> 00:00:03,000\n\n\n"},
+      {"first entry with a negative start",
+       {{"a", -0.5, 3}},
+       "1\n00:00:00,001 --> 00:00:02,500\na\n\n"},
+      {"negative start and end",
+       {{"a", -2, 1}},
+       "1\n00:00:00,001 --> -1:59:59,000\na\n\n"},
+      {"start equal to the previous end is not moved",
+       {{"a", 0, 2.5}, {"b", 2.5, 1}},
+       "1\n00:00:00,000 --> 00:00:02,500\na\n\n"
+       "2\n00:00:02,500 --> 00:00:03,500\nb\n\n"},
+      {"moved start 2.501 prints as the previous end",
+       {{"a", 0, 2.5}, {"b", 1, 5}},
+       "1\n00:00:00,000 --> 00:00:02,500\na\n\n"
+       "2\n00:00:02,500 --> 00:00:06,000\nb\n\n"},
+      {"moved start 1.001 prints as the previous end",
+       {{"a", 0, 1.0}, {"b", 0.5, 2}},
+       "1\n00:00:00,000 --> 00:00:01,000\na\n\n"
+       "2\n00:00:01,000 --> 00:00:02,500\nb\n\n"},
+      {"moved start 4.001 keeps its millisecond",
+       {{"a", 0, 4.0}, {"b", 3, 2}},
+       "1\n00:00:00,000 --> 00:00:04,000\na\n\n"
+       "2\n00:00:04,001 --> 00:00:05,000\nb\n\n"},
+      {"short entry inside a long one lowers the bar",
+       {{"long", 0, 4}, {"short", 2, 1}, {"next", 3.5, 1}},
+       "1\n00:00:00,000 --> 00:00:04,000\nlong\n\n"
+       "2\n00:00:04,001 --> 00:00:03,000\nshort\n\n"
+       "3\n00:00:03,500 --> 00:00:04,500\nnext\n\n"},
+      {"entries are neither sorted nor merged",
+       {{"b", 5, 1}, {"a", 5, 1}},
+       "1\n00:00:05,000 --> 00:00:06,000\nb\n\n"
+       "2\n00:00:06,001 --> 00:00:06,000\na\n\n"},
+      {"hours of three digits",
+       {{"a", 360001.25, 3600}},
+       "1\n100:00:01,250 --> 101:00:01,250\na\n\n"},
+      {"long word folds with its neighbour",
+       {{"ab " + long_word + " cd", 0, 1}},
+       "1\n00:00:00,000 --> 00:00:01,000\nab\n" + long_word + " cd\n\n"},
+      {"astral characters and Czech letters pass through",
+       {{"Příliš žluťoučký kůň 😀", 0, 1}},
+       "1\n00:00:00,000 --> 00:00:01,000\nPříliš žluťoučký kůň 😀\n\n"},
+      {"invalid UTF-8 is written as U+FFFD",
+       {{"a\xFF\xC3 b\xED\xA0\x80", 0, 1}},
+       "1\n00:00:00,000 --> 00:00:01,000\n"
+       "a\uFFFD\uFFFD b\uFFFD\uFFFD\uFFFD\n\n"},
+  };
+  for (const CueCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = path("cues.srt");
+    write_srt(c.entries, file);
+    EXPECT_EQ(read(file), native(c.expected));
+  }
+}
+
+TEST_F(WriteSrt, IndicesCountFromOneWithoutPadding) {
+  std::vector<TranscriptEntry> entries;
+  std::string expected;
+  for (int i = 0; i < 12; ++i) {
+    entries.push_back({"t", i * 1.0, 1.0});
+    const auto seconds = [](int s) {
+      return std::string(s < 10 ? "00:00:0" : "00:00:") + std::to_string(s);
+    };
+    expected += std::to_string(i + 1) + "\n" + seconds(i) + ",000 --> " +
+                seconds(i + 1) + ",000\nt\n\n";
+  }
+  const std::string file = path("many.srt");
+  write_srt(entries, file);
+  EXPECT_EQ(read(file), native(expected));
+}
+
+TEST_F(WriteSrt, Utf8FileName) {
+  const std::string name = "titulky žluťoučký kůň 😀.srt";
+  write_srt({{"a", 0, 1}}, path(name));
+  const fs::path expected = _folder / from_utf8(name);
+  ASSERT_TRUE(fs::exists(expected));
+  EXPECT_EQ(read(utf8(expected)),
+            native("1\n00:00:00,000 --> 00:00:01,000\na\n\n"));
+}
+
+TEST_F(WriteSrt, RelativePathResolvesAgainstTheWorkingFolder) {
+  const fs::path before = fs::current_path();
+  fs::current_path(_folder);
+  try {
+    write_srt({{"a", 0, 1}}, "relative.srt");
+  } catch (...) {
+    fs::current_path(before);
+    throw;
+  }
+  fs::current_path(before);
+  EXPECT_EQ(read(path("relative.srt")),
+            native("1\n00:00:00,000 --> 00:00:01,000\na\n\n"));
+}
+
+#ifdef __linux__
+std::size_t open_descriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry :
+       fs::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+#endif
+
+struct OpenFailureCase {
+  const char* name;
+  std::string file;
+  std::errc code;
+  std::string reason;
+};
+
+TEST_F(WriteSrt, OpenFailureNamesThePathAndCreatesNothing) {
+  const OpenFailureCase cases[] = {
+      {"missing folder", path("no/such/folder/x.srt"),
+       std::errc::no_such_file_or_directory, "No such file or directory"},
+      {"a folder of that name", utf8(_folder), std::errc::is_a_directory,
+       "Is a directory"},
+      {"empty name", "", std::errc::no_such_file_or_directory,
+       "No such file or directory"},
+  };
+  for (const OpenFailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      write_srt(worked_example(), c.file);
+      ADD_FAILURE() << "no exception";
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(e.code(), std::make_error_code(c.code));
+      EXPECT_EQ(std::string(e.what()),
+                "cannot open file " + c.file + ": " + c.reason);
+    }
+  }
+  EXPECT_FALSE(fs::exists(path("no")));
+  EXPECT_TRUE(fs::is_empty(_folder));
+}
+
+TEST_F(WriteSrt, NameWithNulByteIsRejected) {
+  const std::string file = path("a") + std::string(1, '\0') + "b.srt";
+  EXPECT_THROW(write_srt(worked_example(), file), std::system_error);
+  EXPECT_TRUE(fs::is_empty(_folder));
+}
+
+struct NonFiniteCase {
+  const char* name;
+  TranscriptEntry entry;
+  std::string message;
+};
+
+TEST_F(WriteSrt, NonFiniteTimeLeavesTheCompleteCuesBeforeIt) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const NonFiniteCase cases[] = {
+      {"nan start",
+       {"x", nan, 1},
+       "cannot format time nan as an SRT timestamp"},
+      {"nan duration",
+       {"x", 9, nan},
+       "cannot format time nan as an SRT timestamp"},
+      {"infinite duration",
+       {"x", 9, inf},
+       "cannot format time inf as an SRT timestamp"},
+      {"infinite start",
+       {"x", inf, 1},
+       "cannot format time inf as an SRT timestamp"},
+      // A start of -inf is moved after the previous end; its end fails.
+      {"negative infinite start",
+       {"x", -inf, 1},
+       "cannot format time -inf as an SRT timestamp"},
+  };
+#ifdef __linux__
+  const std::size_t descriptors = open_descriptors();
+#endif
+  for (const NonFiniteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TranscriptEntry> entries = worked_example();
+    entries.push_back(c.entry);
+    entries.push_back({"never written", 20, 1});
+    const std::string file = path("partial.srt");
+    try {
+      write_srt(entries, file);
+      ADD_FAILURE() << "no exception";
+    } catch (const std::domain_error& e) {
+      EXPECT_STREQ(e.what(), c.message.c_str());
+    }
+    EXPECT_EQ(read(file), native(WORKED_EXAMPLE_FILE));
+  }
+#ifdef __linux__
+  EXPECT_EQ(open_descriptors(), descriptors);
+#endif
+}
+
+#ifdef __linux__
+// /dev/full accepts the open and fails every write with ENOSPC: a small
+// transcript fails when the buffered bytes are flushed, a large one while
+// its cues are written.
+TEST_F(WriteSrt, WriteFailureNamesTheFile) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  std::vector<TranscriptEntry> large;
+  for (int i = 0; i < 5000; ++i) large.push_back({"slovo", i * 1.0, 1.0});
+  const std::vector<TranscriptEntry>* transcripts[] = {&worked_example(),
+                                                       &large};
+  const std::size_t descriptors = open_descriptors();
+  for (const auto* transcript : transcripts) {
+    SCOPED_TRACE(transcript->size());
+    try {
+      write_srt(*transcript, "/dev/full");
+      ADD_FAILURE() << "no exception";
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(e.code(), std::make_error_code(std::errc::no_space_on_device));
+      EXPECT_STREQ(e.what(),
+                   "cannot write file /dev/full: No space left on device");
+    }
+  }
+  EXPECT_EQ(open_descriptors(), descriptors);
+}
+#endif
+
+}  // namespace
