@@ -34,9 +34,11 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 
 struct Response {
   long status_code = 0;
-  std::string reason;  // "Not Found"; the standard phrase when none was sent
-  std::string url;     // the final address, after redirects
-  std::string text;    // the body decoded by its charset, valid UTF-8
+  // "Not Found", as the final status line has it; the standard phrase when
+  // it has none (HTTP/2 sends none), empty for an unknown status.
+  std::string reason;
+  std::string url;   // the final address, after redirects
+  std::string text;  // the body decoded by its charset, valid UTF-8
 };
 
 // The status test's failure, for a 4xx or 5xx response. Its text reads
@@ -51,7 +53,10 @@ class HttpError : public std::runtime_error {
 };
 
 // A request that failed in transport (no connection, TLS, too many
-// redirects). Its text is curl's own description followed by the address.
+// redirects). Its text names the address, then gives curl's description:
+// "cannot get https://www.youtube.com/loop: Maximum (30) redirects
+// followed". The address is the one the failure happened at (after the
+// redirects followed so far), percent-encoded.
 class TransportError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -67,23 +72,46 @@ class HttpSession {
   HttpSession(const HttpSession&) = delete;
   HttpSession& operator=(const HttpSession&) = delete;
 
-  // Replaces the whole cookie store.
+  // Replaces the whole cookie store. A cookie whose domain starts with "."
+  // also goes to the subdomains; one without a value is sent as "name=" and
+  // reads back with an empty value; an expired one is dropped. Throws
+  // std::invalid_argument, leaving the store as it was, for a cookie that
+  // would break the store or a request: empty name or domain, a control
+  // character in any text, a blank in the domain. No failure text shows a
+  // value.
   void set_cookies(const Cookies& cookies);
-  // Sets one cookie (path "/", no expiry) into the store, keeping the rest.
+  // Sets one cookie (path "/", no expiry, not secure) into the store,
+  // replacing one of the same name, domain and path; same checks.
   void set_cookie(const std::string& name, const std::string& value,
                   const std::string& domain);
-  // The store as it is now, cookies set by servers included.
+  // The store as it is now, cookies set by servers included, in no
+  // particular order.
   Cookies cookies() const;
 
-  // URL scheme ("http", "https") to proxy address. A scheme without an
-  // entry goes direct: proxy settings of the environment are never used.
+  // URL scheme ("http", "https") to proxy address (any form curl takes:
+  // "http://host:3128", "socks5://host"). Each request picks the entry of
+  // its own URL's scheme, and that proxy also serves the redirects it
+  // follows; a scheme without an entry goes direct. Proxy settings of the
+  // environment (http_proxy, NO_PROXY...) are never used. An https request
+  // through a proxy goes in a CONNECT tunnel, which carries no cookie and
+  // none of the request's headers.
   void set_proxies(Proxies proxies);
   const Proxies& proxies() const;
 
-  // GET `url` with `headers` added. Redirects are followed, compressed
-  // bodies accepted, TLS verified, no time-out. Characters that may not
-  // stand in an address (blanks, controls, non-ASCII) are percent-encoded.
-  // Throws TransportError; an error status is returned, not thrown.
+  // GET `url` with `headers` added ("Name", "" sends an empty header).
+  // Redirects are followed (at most 30), compressed bodies accepted, TLS
+  // verified, no time-out of its own. Every byte that may not stand in an
+  // address (blanks, controls, non-ASCII, and the rest outside RFC 3986's
+  // characters; '%' stays) is percent-encoded first, so nothing can be
+  // injected through a part of `url`. The body is decoded by the charset of
+  // the Content-Type (UTF-8 when it names none, or one iconv does not
+  // know); bytes the charset cannot read become U+FFFD.
+  // Throws TransportError, with the text "cannot get URL: " and curl's
+  // description ("cannot get https://www.youtube.com/watch?v=x: Failed to
+  // connect to 127.0.0.1 port 443 after 0 ms: Couldn't connect to server");
+  // std::invalid_argument for a header name or value that holds a control
+  // character, or a name with ':', ';' or a blank. An error status is
+  // returned, not thrown.
   Response get(const std::string& url, const Headers& headers = {});
 
   // Drops pooled connections; cookies and proxies stay, and the session
@@ -97,7 +125,12 @@ class HttpSession {
 
 // For tests only: where sessions connect and which CA they trust, so that a
 // real session can reach a local server under the service's real host
-// names. Nothing a user of the program can set reaches this.
+// names. Nothing a user of the program can set reaches this. Applies,
+// process-wide, to every request made after the call; std::nullopt
+// removes it. A CA file that cannot be loaded throws std::runtime_error
+// ("cannot load CA certificates from FILE: ...") and changes nothing.
+// Note: curl tunnels a plain-http request through an HTTP proxy with
+// CONNECT when a connect-to entry applies to it.
 struct TransportOverrides {
   // curl CONNECT_TO entries, "www.youtube.com:443:127.0.0.1:40123".
   std::vector<std::string> connect_to;
