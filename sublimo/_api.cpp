@@ -34,33 +34,30 @@ std::vector<Cookie> _load_cookies(const std::string& cookies,
 
 }  // namespace detail
 
-namespace {
-
-// Closes the session when the listing call ends, on every path; the
-// transcripts of the returned catalogue go on using it, closed.
-class SessionCloser {
- public:
-  explicit SessionCloser(detail::HttpSession& session) : _session(session) {}
-  ~SessionCloser() { _session.close(); }
-  SessionCloser(const SessionCloser&) = delete;
-  SessionCloser& operator=(const SessionCloser&) = delete;
-
- private:
-  detail::HttpSession& _session;
-};
-
-}  // namespace
-
 TranscriptList Sublimo::list_transcripts(
     const std::string& video_id, const std::optional<Proxies>& proxies,
     const std::optional<std::string>& cookies) {
   const auto http_client = std::make_shared<detail::HttpSession>();
-  const SessionCloser closer(*http_client);
-  if (cookies && !cookies->empty()) {
-    http_client->set_cookies(detail::_load_cookies(*cookies, video_id));
+  std::optional<TranscriptList> transcript_list;
+  try {
+    if (cookies && !cookies->empty()) {
+      http_client->set_cookies(detail::_load_cookies(*cookies, video_id));
+    }
+    http_client->set_proxies(proxies.value_or(Proxies{}));
+    transcript_list.emplace(
+        detail::TranscriptListFetcher(http_client).fetch(video_id));
+  } catch (...) {
+    try {
+      http_client->close();
+    } catch (...) {
+      // The failure that ended the listing is the one the caller needs;
+      // a failed close on top of it adds nothing.
+    }
+    throw;
   }
-  http_client->set_proxies(proxies.value_or(Proxies{}));
-  return detail::TranscriptListFetcher(http_client).fetch(video_id);
+  // The session stays usable, closed, by the returned transcripts.
+  http_client->close();
+  return std::move(*transcript_list);
 }
 
 std::vector<TranscriptEntry> Sublimo::get_transcript(

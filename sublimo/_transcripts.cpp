@@ -44,6 +44,7 @@ bool truth_value(const json& value) {
     case json::value_t::number_float:
       return value.get<json::number_float_t>() != 0.0;
     case json::value_t::string:
+      return !value.get_ref<const json::string_t&>().empty();
     case json::value_t::array:
     case json::value_t::object:
     case json::value_t::binary:
