@@ -1,14 +1,21 @@
 // The transcript catalogue: building from the caption-track description,
-// searching by priority, the printed listing, translation.
+// searching by priority, the printed listing, translation, and fetching
+// timed-text documents from a local HTTPS service.
 #include "sublimo/_transcripts.hpp"
 
 #include <gtest/gtest.h>
 
+#include <gmock/gmock.h>
+
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "sublimo/_errors.hpp"
+#include "sublimo/_http.hpp"
+#include "tests/sublimo/youtube_fixtures.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -16,25 +23,16 @@ using nlohmann::json;
 using sublimo::LanguageCodes;
 using sublimo::NoTranscriptFound;
 using sublimo::Transcript;
+using sublimo::TranscriptEntry;
 using sublimo::TranscriptList;
-
-json track(const std::string& code, const std::string& name,
-           const std::string& kind = "", bool translatable = false) {
-  json t = {
-      {"baseUrl", "https://www.youtube.com/api/timedtext?v=x&lang=" + code},
-      {"name", {{"simpleText", name}}},
-      {"languageCode", code}};
-  if (!kind.empty()) t["kind"] = kind;
-  if (translatable) t["isTranslatable"] = true;
-  return t;
-}
-
-json translation_language(const std::string& code, const std::string& name) {
-  return {{"languageCode", code}, {"languageName", {{"simpleText", name}}}};
-}
+using youtube_fixtures::timed_text;
+using youtube_fixtures::timed_text_url;
+using youtube_fixtures::track;
+using youtube_fixtures::translation_language;
+using youtube_fixtures::VIDEO_ID;
 
 TranscriptList build(const json& description) {
-  return TranscriptList::build(nullptr, "abcdefghijk", description);
+  return TranscriptList::build(nullptr, VIDEO_ID, description);
 }
 
 std::vector<std::string> listed(const TranscriptList& list) {
@@ -307,6 +305,109 @@ TEST(Transcript, ACodeOfferedTwiceTakesTheLaterName) {
   EXPECT_NE(list.str().find(" - de (\"Deutsch\")\n - de (\"Německy\")"),
             std::string::npos);
   EXPECT_EQ(list.find_transcript({"cs"}).translate("de").language(), "Německy");
+}
+
+// ---- fetching over the network ---------------------------------------------
+
+// A catalogue built on a real session; the service answers its timed-text
+// requests.
+class TranscriptFetch : public ::testing::Test {
+ protected:
+  youtube_fixtures::FakeYouTube youtube;
+  std::shared_ptr<sublimo::detail::HttpSession> session =
+      std::make_shared<sublimo::detail::HttpSession>();
+  TranscriptList list =
+      TranscriptList::build(session, VIDEO_ID, full_description());
+};
+
+TEST_F(TranscriptFetch, FetchGivesTheParsedEntriesAndAsksAnewEachTime) {
+  const std::vector<TranscriptEntry> entries = {
+      {"Dobrý den", 0.08, 2.73}, {"Tom & Jerry", 2.81, 1.5}, {" ", 4.5, 0}};
+  youtube.timed_text(timed_text_url(VIDEO_ID, "cs"), {{timed_text(entries)}});
+  const Transcript& cs = list.find_transcript({"cs"});
+
+  EXPECT_EQ(cs.fetch(), entries);
+  EXPECT_EQ(cs.fetch(), entries);
+
+  const auto requests = youtube.requests();
+  ASSERT_EQ(requests.size(), 2U);
+  for (const auto& request : requests) {
+    EXPECT_EQ(request.path, "/api/timedtext");
+    EXPECT_EQ(request.query, "v=" + VIDEO_ID + "&lang=cs");
+    EXPECT_EQ(request.header("Host"), "www.youtube.com");
+    EXPECT_EQ(request.header("Accept-Language"), "en-US");
+  }
+}
+
+TEST_F(TranscriptFetch, ErrorStatusNamesTheWatchAddress) {
+  youtube.timed_text(timed_text_url(VIDEO_ID, "cs"), {{"gone", 404}});
+  const std::string reason =
+      "404 Client Error: Not Found for url: " + timed_text_url(VIDEO_ID, "cs");
+  try {
+    list.find_transcript({"cs"}).fetch();
+    FAIL() << "no failure";
+  } catch (const sublimo::YouTubeRequestFailed& failure) {
+    EXPECT_EQ(failure.video_id(), VIDEO_ID);
+    EXPECT_EQ(failure.reason(), reason);
+    EXPECT_EQ(std::string(failure.what()),
+              "\nCould not retrieve a transcript for the video "
+              "https://www.youtube.com/watch?v=" +
+                  VIDEO_ID +
+                  "! This is most likely caused by:\n\nRequest to YouTube "
+                  "failed: " +
+                  reason + sublimo::CouldNotRetrieveTranscript::ISSUE_REFERRAL);
+  }
+}
+
+TEST_F(TranscriptFetch, TranslatedTranscriptAsksForTheTlangAddress) {
+  const std::vector<TranscriptEntry> entries = {{"Guten Tag", 1, 2}};
+  youtube.timed_text(timed_text_url(VIDEO_ID, "cs") + "&tlang=de",
+                     {{timed_text(entries)}});
+
+  EXPECT_EQ(list.find_transcript({"cs"}).translate("de").fetch(), entries);
+
+  const auto requests = youtube.timed_text_requests();
+  ASSERT_EQ(requests.size(), 1U);
+  EXPECT_EQ(requests[0].query, "v=" + VIDEO_ID + "&lang=cs&tlang=de");
+}
+
+TEST_F(TranscriptFetch, PreserveFormattingReachesTheParser) {
+  youtube.timed_text(timed_text_url(VIDEO_ID, "cs"),
+                     {{timed_text({{"<b>Ahoj</b> <u>světe</u>", 0, 1}})}});
+  const Transcript& cs = list.find_transcript({"cs"});
+  EXPECT_EQ(cs.fetch().at(0).text, "Ahoj světe");
+  EXPECT_EQ(cs.fetch(false).at(0).text, "Ahoj světe");
+  EXPECT_EQ(cs.fetch(true).at(0).text, "<b>Ahoj</b> světe");
+}
+
+TEST_F(TranscriptFetch, UnreadableDocumentPassesTheParserFailureUp) {
+  youtube.timed_text(timed_text_url(VIDEO_ID, "cs"), {{"<transcript>"}});
+  EXPECT_THROW(list.find_transcript({"cs"}).fetch(), sublimo::detail::XmlError);
+}
+
+TEST(TranscriptFetchTransport, RefusedConnectionPassesUpUnwrapped) {
+  // A port that was just free: nothing listens there now.
+  const int closed_port = test_support::LocalServer().port();
+  const std::string url = "https://127.0.0.1:" + std::to_string(closed_port) +
+                          "/api/timedtext?v=" + VIDEO_ID + "&lang=cs";
+  const TranscriptList list = TranscriptList::build(
+      std::make_shared<sublimo::detail::HttpSession>(), VIDEO_ID,
+      {{"captionTracks",
+        {{{"baseUrl", url},
+          {"name", {{"simpleText", "Čeština"}}},
+          {"languageCode", "cs"}}}}});
+  try {
+    list.find_transcript({"cs"}).fetch();
+    FAIL() << "no failure";
+  } catch (const sublimo::detail::TransportError& failure) {
+    const std::string port = std::to_string(closed_port);
+    EXPECT_THAT(failure.what(),
+                ::testing::MatchesRegex(
+                    "cannot get https://127\\.0\\.0\\.1:" + port +
+                    "/api/timedtext\\?v=" + VIDEO_ID +
+                    "&lang=cs: Failed to connect to 127\\.0\\.0\\.1 port " +
+                    port + " after [0-9]+ ms: Couldn't connect to server"));
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -255,3 +256,11 @@ class FakeYouTube {
 };
 
 }  // namespace youtube_fixtures
+
+namespace sublimo {
+// Readable entries in test failure messages.
+inline void PrintTo(const TranscriptEntry& entry, std::ostream* out) {
+  *out << "{\"" << entry.text << "\", " << entry.start << ", " << entry.duration
+       << "}";
+}
+}  // namespace sublimo
