@@ -4,7 +4,9 @@
 // reader and the timed-text parser.
 #pragma once
 
-#include <map>
+#include <cstddef>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -49,12 +51,13 @@ class Transcript {
   // cs ("Čeština")[TRANSLATABLE]
   std::string str() const;
 
-  const std::string& _url() const noexcept { return _url_; }
+  // The address of the timed-text document (package-internal).
+  const std::string& _url() const noexcept { return _document_url; }
 
  private:
   std::shared_ptr<detail::HttpSession> _http_client;
   std::string _video_id;
-  std::string _url_;
+  std::string _document_url;
   std::string _language;
   std::string _language_code;
   bool _is_generated;
@@ -88,15 +91,54 @@ class TranscriptList {
 
   const std::string& video_id() const noexcept { return _video_id; }
 
-  // Iteration takes a snapshot: the manually created transcripts in map
-  // order, then the generated ones.
-  class const_iterator;
+  // Iteration takes a snapshot when it starts: the manually created
+  // transcripts in map order, then the generated ones.
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Transcript;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Transcript*;
+    using reference = const Transcript&;
+
+    const_iterator() = default;
+    reference operator*() const { return *(*_snapshot)[_index]; }
+    pointer operator->() const { return (*_snapshot)[_index]; }
+    const_iterator& operator++() {
+      ++_index;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++_index;
+      return before;
+    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) {
+      return a.at_end() == b.at_end() &&
+             (a.at_end() ||
+              (a._snapshot == b._snapshot && a._index == b._index));
+    }
+
+   private:
+    friend class TranscriptList;
+    using Snapshot = std::vector<const Transcript*>;
+    explicit const_iterator(std::shared_ptr<const Snapshot> snapshot)
+        : _snapshot(std::move(snapshot)) {}
+    bool at_end() const { return !_snapshot || _index >= _snapshot->size(); }
+
+    std::shared_ptr<const Snapshot> _snapshot;
+    std::size_t _index = 0;
+  };
   const_iterator begin() const;
   const_iterator end() const;
 
   std::string str() const;
 
  private:
+  const Transcript& _find_transcript(
+      const LanguageCodes& language_codes,
+      std::initializer_list<const TranscriptMap*> transcript_maps) const;
+
   std::string _video_id;
   TranscriptMap _manually_created_transcripts;
   TranscriptMap _generated_transcripts;

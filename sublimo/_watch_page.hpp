@@ -23,7 +23,8 @@ class TranscriptListFetcher {
 
   TranscriptList fetch(const std::string& video_id) const;
 
- private:
+  // The steps of fetch, in the order it takes them; package-internal, open
+  // to the package's tests and benchmarks.
   std::string _fetch_video_html(const std::string& video_id) const;
   std::string _fetch_html(const std::string& video_id) const;
   void _create_consent_cookie(const std::string& html,
@@ -31,6 +32,7 @@ class TranscriptListFetcher {
   nlohmann::json _extract_captions_json(const std::string& html,
                                         const std::string& video_id) const;
 
+ private:
   std::shared_ptr<HttpSession> _http_client;
 };
 

@@ -1,0 +1,266 @@
+// Fakes of the video service for the reader, catalogue and facade tests:
+// caption-track descriptions, watch pages, the consent interstitial,
+// timed-text documents and cookie files, and a local service under the
+// service's real host names that answers watch-page and timed-text
+// requests from scripts, one per address.
+#pragma once
+
+#include <cxxabi.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "sublimo/_types.hpp"
+#include "tests/support/support.hpp"
+
+namespace youtube_fixtures {
+
+using nlohmann::json;
+
+inline const std::string VIDEO_ID = "abcdefghijk";
+inline const std::string CONSENT_VALUE = "cb.20210328-17-p0.de+FX+123";
+inline const std::string CAPTCHA = R"(<div class="g-recaptcha"></div>)";
+inline const std::string PLAYABILITY = R"("playabilityStatus":{"status":"OK"})";
+
+// The timed-text address of a track, as the service lists it.
+inline std::string timed_text_url(const std::string& video_id,
+                                  const std::string& code,
+                                  const std::string& kind = "") {
+  return "https://www.youtube.com/api/timedtext?v=" + video_id +
+         (kind.empty() ? "" : "&kind=" + kind) + "&lang=" + code;
+}
+
+// One caption track of a description; "asr" as `kind` marks a generated one.
+inline json track(const std::string& code, const std::string& name,
+                  const std::string& kind = "", bool translatable = false,
+                  const std::string& video_id = VIDEO_ID) {
+  json t = {{"baseUrl", timed_text_url(video_id, code, kind)},
+            {"name", {{"simpleText", name}}},
+            {"languageCode", code}};
+  if (!kind.empty()) t["kind"] = kind;
+  if (translatable) t["isTranslatable"] = true;
+  return t;
+}
+
+inline json translation_language(const std::string& code,
+                                 const std::string& name) {
+  return {{"languageCode", code}, {"languageName", {{"simpleText", name}}}};
+}
+
+// JSON as the service writes it into a page: "&" as \u0026, so that the
+// page's character-reference decoding leaves it alone.
+inline std::string page_json(const json& value) {
+  std::string text;
+  for (const char c : value.dump()) {
+    text += c == '&' ? std::string("\\u0026") : std::string(1, c);
+  }
+  return text;
+}
+
+// A watch page whose player response holds `captions`, the text that
+// follows the "captions": marker up to the video details.
+inline std::string watch_page_around(std::string_view captions) {
+  return "<!DOCTYPE html><html lang=\"en\"><head><title>Video</title></head>"
+         "<body><script>var ytInitialPlayerResponse = {\"responseContext\":"
+         "{}," +
+         PLAYABILITY + ",\"captions\":" + std::string(captions) +
+         ",\"videoDetails\":{\"videoId\":\"x\",\"title\":\"T\"}};</script>"
+         "</body></html>";
+}
+
+// A watch page whose caption-track description is `description`.
+inline std::string watch_page(const json& description) {
+  return watch_page_around(
+      page_json({{"playerCaptionsTracklistRenderer", description}}));
+}
+
+// A page without the "captions" marker; `body` goes into it as it is.
+inline std::string page_without_captions(std::string_view body) {
+  return "<!DOCTYPE html><html><body>" + std::string(body) + "</body></html>";
+}
+
+// The consent interstitial; `value_field` is the form's "v" field as the
+// page spells it.
+inline std::string consent_page(const std::string& value_field =
+                                    R"(<input type="hidden" name="v" value=")" +
+                                    CONSENT_VALUE + "\">") {
+  return "<!DOCTYPE html><html><body><form "
+         "action=\"https://consent.youtube.com/s\" method=\"POST\">"
+         "<input type=\"hidden\" name=\"gl\" value=\"DE\">" +
+         value_field + "<button>Accept all</button></form></body></html>";
+}
+
+// A timed-text document holding `entries`, their texts escaped for XML.
+inline std::string timed_text(
+    const std::vector<sublimo::TranscriptEntry>& entries) {
+  std::ostringstream document;
+  document.precision(std::numeric_limits<double>::max_digits10);
+  document << "<?xml version=\"1.0\" encoding=\"utf-8\" ?><transcript>";
+  for (const sublimo::TranscriptEntry& entry : entries) {
+    document << "<text start=\"" << entry.start << "\" dur=\"" << entry.duration
+             << "\">";
+    for (const char c : entry.text) {
+      switch (c) {
+        case '&':
+          document << "&amp;";
+          break;
+        case '<':
+          document << "&lt;";
+          break;
+        case '>':
+          document << "&gt;";
+          break;
+        default:
+          document << c;
+      }
+    }
+    document << "</text>";
+  }
+  document << "</transcript>";
+  return document.str();
+}
+
+// A cookie file in the Netscape format with one line per cookie of the
+// service's domain: {name, value, expiry}.
+struct CookieLine {
+  std::string name;
+  std::string value;
+  std::string expires = "4102444800";  // 2100-01-01
+};
+inline std::string cookie_file(const std::vector<CookieLine>& cookies) {
+  std::string text = "# Netscape HTTP Cookie File\n";
+  for (const CookieLine& cookie : cookies) {
+    text += ".youtube.com\tTRUE\t/\tTRUE\t" + cookie.expires + "\t" +
+            cookie.name + "\t" + cookie.value + "\n";
+  }
+  return text;
+}
+
+// The readable name of a type, and of the exception `action` throws
+// ("no exception" when it returns): lets a table of cases name the failure
+// it expects.
+inline std::string demangle(const char* mangled) {
+  struct FreeDeleter {
+    void operator()(char* p) const { std::free(p); }
+  };
+  int status = 0;
+  const std::unique_ptr<char, FreeDeleter> name(
+      abi::__cxa_demangle(mangled, nullptr, nullptr, &status));
+  return status == 0 && name ? std::string(name.get()) : std::string(mangled);
+}
+template <class T>
+std::string type_name() {
+  return demangle(typeid(T).name());
+}
+inline std::string thrown_type(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::exception& failure) {
+    return demangle(typeid(failure).name());
+  }
+  return "no exception";
+}
+
+// The video service on a local HTTPS server: www.youtube.com and its
+// siblings lead to it for the object's lifetime. Each watch page (by video
+// id) and each timed-text document (by address) answers from a script, one
+// answer per request in turn, the last one repeating; an address without
+// a script gets 404.
+class FakeYouTube {
+ public:
+  struct Answer {
+    std::string body;
+    int status = 200;
+  };
+
+  FakeYouTube() {
+    _server.on_get("/watch", [this](const httplib::Request& request,
+                                    httplib::Response& response) {
+      answer(request, response, "text/html; charset=utf-8");
+    });
+    _server.on_get("/api/timedtext", [this](const httplib::Request& request,
+                                            httplib::Response& response) {
+      answer(request, response, "text/xml; charset=utf-8");
+    });
+  }
+
+  void watch(const std::string& video_id, std::vector<Answer> answers) {
+    script("/watch?v=" + video_id, std::move(answers));
+  }
+  // `url` is the address a transcript requests: a track's baseUrl, with
+  // "&tlang=" and a code for a translation.
+  void timed_text(const std::string& url, std::vector<Answer> answers) {
+    script(url.substr(url.find("/api/timedtext")), std::move(answers));
+  }
+
+  std::vector<test_support::RecordedRequest> requests() const {
+    return _server.requests();
+  }
+  std::vector<test_support::RecordedRequest> watch_requests() const {
+    return _server.requests_for("/watch");
+  }
+  std::vector<test_support::RecordedRequest> timed_text_requests() const {
+    return _server.requests_for("/api/timedtext");
+  }
+  void clear_requests() { _server.clear_requests(); }
+  const test_support::LocalServer& server() const { return _server; }
+
+ private:
+  struct Script {
+    std::vector<Answer> answers;
+    std::size_t served = 0;
+  };
+
+  void script(const std::string& target, std::vector<Answer> answers) {
+    const std::lock_guard lock(_mutex);
+    _scripts[target] = Script{std::move(answers), 0};
+  }
+
+  void answer(const httplib::Request& request, httplib::Response& response,
+              const std::string& content_type) {
+    Answer next{"no script for " + request.target, 404};
+    {
+      const std::lock_guard lock(_mutex);
+      const auto found = _scripts.find(request.target);
+      if (found != _scripts.end() && !found->second.answers.empty()) {
+        Script& script = found->second;
+        next =
+            script.answers[std::min(script.served, script.answers.size() - 1)];
+        ++script.served;
+      }
+    }
+    response.status = next.status;
+    test_support::send_exactly(response, std::move(next.body), content_type);
+  }
+
+  // The server stops before the scripts its handlers read go away.
+  std::mutex _mutex;
+  std::map<std::string, Script> _scripts;
+  test_support::LocalServer _server;
+  test_support::HostRouting _routing{_server};
+};
+
+}  // namespace youtube_fixtures
+
+namespace sublimo {
+// Readable entries in test failure messages.
+inline void PrintTo(const TranscriptEntry& entry, std::ostream* out) {
+  *out << "{\"" << entry.text << "\", " << entry.start << ", " << entry.duration
+       << "}";
+}
+}  // namespace sublimo
