@@ -27,6 +27,7 @@
 
 #include "front_end/srt_writer.hpp"
 #include "sublimo/sublimo.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -551,6 +552,91 @@ TEST_F(GenerateSrt, WriteFailureShowsTheFileSystemMessage) {
   // Retrieved first, then the write failed; nothing was created.
   EXPECT_EQ(_window.requested_ids.size(), 1u);
   EXPECT_TRUE(files_in(_directory).empty());
+}
+
+// ------------------------------------------- through the real retrieval
+
+// The real window against a local video service under the real host names.
+class GenerateSrtEndToEnd : public ::testing::Test {
+ protected:
+  // A watch page whose player response lists `tracks` (JSON objects).
+  static std::string watch_page(const std::string& tracks) {
+    return "<html><body><script>var ytInitialPlayerResponse = "
+           "{\"playabilityStatus\":{\"status\":\"OK\"},\"captions\":"
+           "{\"playerCaptionsTracklistRenderer\":{\"captionTracks\":[" +
+           tracks +
+           "]}},\"videoDetails\":{\"videoId\":\"Ab3_De6-Gh9\"}};"
+           "</script></body></html>";
+  }
+
+  static std::string track(const std::string& code, const std::string& name,
+                           const std::string& kind) {
+    return "{\"baseUrl\":\"https://www.youtube.com/api/timedtext?"
+           "v=Ab3_De6-Gh9&amp;lang=" +
+           code + "\",\"name\":{\"simpleText\":\"" + name +
+           "\"},\"languageCode\":\"" + code + "\",\"kind\":\"" + kind + "\"}";
+  }
+
+  std::vector<ShownBox> press(const std::string& output_filename) {
+    _window.url_entry()->setText(QString::fromStdString(VIDEO_URL));
+    _window.output_entry()->setText(QString::fromStdString(output_filename));
+    MessageBoxReader reader;
+    _window.generate_button()->click();
+    return reader.boxes();
+  }
+
+  test_support::LocalServer _youtube;
+  test_support::HostRouting _routing{_youtube};
+  test_support::TempDir _directory;
+  MainWindow _window;
+};
+
+TEST_F(GenerateSrtEndToEnd, ButtonPressWritesTheCzechTranscript) {
+  _youtube.serve("/watch", watch_page(track("en", "English", "asr") + "," +
+                                      track("cs", "Čeština", "")));
+  _youtube.serve("/api/timedtext",
+                 "<?xml version=\"1.0\" encoding=\"utf-8\" ?><transcript>"
+                 "<text start=\"0\" dur=\"2.5\">Dobrý den &amp;amp; "
+                 "vítejte</text>"
+                 "<text start=\"2\" dur=\"1.5\">&lt;i&gt;Druhý&lt;/i&gt; "
+                 "řádek</text></transcript>",
+                 "text/xml; charset=UTF-8");
+
+  const std::string output = (_directory.path() / "titulky").string();
+  const auto boxes = press(output);
+
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, QStringLiteral("Hotovo"));
+  EXPECT_EQ(boxes[0].text.toStdString(),
+            "Titulky byly uloženy jako " + output + ".srt.");
+  EXPECT_EQ(read_file(output + ".srt"),
+            "1\n00:00:00,000 --> 00:00:02,500\nDobrý den & vítejte\n\n"
+            "2\n00:00:02,500 --> 00:00:03,500\nDruhý řádek\n\n");
+  // The Czech manual track was the one requested.
+  const auto documents = _youtube.requests_for("/api/timedtext");
+  ASSERT_EQ(documents.size(), 1u);
+  EXPECT_EQ(documents[0].query, "v=Ab3_De6-Gh9&lang=cs");
+}
+
+TEST_F(GenerateSrtEndToEnd, VideoWithoutCzechShowsTheListing) {
+  _youtube.serve("/watch", watch_page(track("en", "English", "asr")));
+  const std::string output = (_directory.path() / "titulky.srt").string();
+  const auto boxes = press(output);
+
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, QStringLiteral("Chyba"));
+  const std::string text = boxes[0].text.toStdString();
+  EXPECT_TRUE(text.starts_with(
+      "Chyba při získávání přepisu: \nCould not retrieve a transcript for "
+      "the video https://www.youtube.com/watch?v=Ab3_De6-Gh9!"))
+      << text;
+  EXPECT_NE(text.find("requested language codes: ['cs']\n\nFor this video "
+                      "(Ab3_De6-Gh9) transcripts are available in the "
+                      "following languages:\n\n(MANUALLY CREATED)\nNone\n\n"
+                      "(GENERATED)\n - en (\"English\")"),
+            std::string::npos)
+      << text;
+  EXPECT_FALSE(std::filesystem::exists(output));
 }
 
 }  // namespace
