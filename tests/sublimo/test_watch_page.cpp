@@ -337,7 +337,7 @@ TEST_F(WatchPageReader, EachKindOfPageLeadsToItsOutcome) {
                 }
               }),
               c.expected);
-    if (c.expected.starts_with("sublimo::")) {
+    if (c.expected.find("sublimo::") != std::string::npos) {
       EXPECT_EQ(failed_id, c.video_id);
     }
     // The id stands unchanged in the page address.

@@ -5,8 +5,10 @@
 // requests from scripts, one per address.
 #pragma once
 
-#include <cxxabi.h>
 #include <httplib.h>
+#if __has_include(<cxxabi.h>)
+#include <cxxabi.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -155,13 +157,16 @@ inline std::string cookie_file(const std::vector<CookieLine>& cookies) {
 // ("no exception" when it returns): lets a table of cases name the failure
 // it expects.
 inline std::string demangle(const char* mangled) {
+#if __has_include(<cxxabi.h>)
   struct FreeDeleter {
     void operator()(char* p) const { std::free(p); }
   };
   int status = 0;
   const std::unique_ptr<char, FreeDeleter> name(
       abi::__cxa_demangle(mangled, nullptr, nullptr, &status));
-  return status == 0 && name ? std::string(name.get()) : std::string(mangled);
+  if (status == 0 && name) return name.get();
+#endif
+  return mangled;  // already readable where there is no demangler
 }
 template <class T>
 std::string type_name() {
