@@ -1,28 +1,20 @@
 // The HTTP session over libcurl: one easy handle per session (its cookie
-// engine is the cookie store, its pool the session's connections), with a
-// process-wide curl share for DNS and TLS sessions and one process-wide CA
-// store, so that a new session neither resolves nor loads certificates
-// again.
+// engine is the cookie store, its pool the session's connections), joined
+// to the process-wide curl share and CA store of _curl.hpp.
 #include "sublimo/_http.hpp"
 
-#include <curl/curl.h>
 #include <iconv.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-#include <openssl/x509_vfy.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <exception>
-#include <mutex>
-#include <new>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
 
+#include "sublimo/_curl.hpp"
 #include "sublimo/_utf8.hpp"
 
 namespace sublimo::detail {
@@ -33,233 +25,10 @@ constexpr long MAX_REDIRECTS = 30;
 constexpr const char* USER_AGENT = "sublimo/0.1";
 constexpr const char* REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
-// ---- owners of the C handles ----------------------------------------------
-
-struct EasyCleanup {
-  void operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
-};
-struct ShareCleanup {
-  void operator()(CURLSH* share) const noexcept { curl_share_cleanup(share); }
-};
-struct SlistFree {
-  void operator()(curl_slist* list) const noexcept {
-    curl_slist_free_all(list);
-  }
-};
-struct X509StoreFree {
-  void operator()(X509_STORE* store) const noexcept { X509_STORE_free(store); }
-};
 struct IconvClose {
   void operator()(iconv_t converter) const noexcept { iconv_close(converter); }
 };
-
-using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
-using ShareHandle = std::unique_ptr<CURLSH, ShareCleanup>;
-using Slist = std::unique_ptr<curl_slist, SlistFree>;
-using StoreRef = std::unique_ptr<X509_STORE, X509StoreFree>;
 using Converter = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvClose>;
-
-void append(Slist& list, const std::string& line) {
-  curl_slist* head = curl_slist_append(list.get(), line.c_str());
-  if (head == nullptr) throw std::bad_alloc();
-  static_cast<void>(list.release());  // `head` now owns the old nodes too
-  list.reset(head);
-}
-
-// A second owner of `store`, which X509_STORE counts.
-StoreRef share_store(X509_STORE* store) {
-  if (X509_STORE_up_ref(store) != 1) throw std::bad_alloc();
-  return StoreRef(store);
-}
-
-// ---- checked curl calls ----------------------------------------------------
-
-std::string option_name(CURLoption option) {
-  const curl_easyoption* known = curl_easy_option_by_id(option);
-  return known != nullptr ? std::string("CURLOPT_") + known->name
-                          : "curl option " + std::to_string(option);
-}
-
-// curl_easy_setopt is variadic: only these argument types reach it, so that
-// an int or a bool is never read as a long.
-template <typename T>
-void set_option(CURL* handle, CURLoption option, T value) {
-  static_assert(std::is_same_v<T, long> || std::is_pointer_v<T>,
-                "curl options take a long or a pointer");
-  const CURLcode code = curl_easy_setopt(handle, option, value);
-  if (code != CURLE_OK) {
-    throw std::runtime_error("cannot set " + option_name(option) + ": " +
-                             curl_easy_strerror(code));
-  }
-}
-
-template <typename T>
-T get_info(CURL* handle, CURLINFO info, const char* name) {
-  T value{};
-  const CURLcode code = curl_easy_getinfo(handle, info, &value);
-  if (code != CURLE_OK) {
-    throw std::runtime_error(std::string("cannot read ") + name + ": " +
-                             curl_easy_strerror(code));
-  }
-  return value;
-}
-
-void set_share_option(CURLSH* share, CURLSHoption option, const char* name,
-                      auto value) {
-  const CURLSHcode code = curl_share_setopt(share, option, value);
-  if (code != CURLSHE_OK) {
-    throw std::runtime_error(std::string("cannot set curl share option ") +
-                             name + ": " + curl_share_strerror(code));
-  }
-}
-
-std::string openssl_error_text() {
-  const unsigned long error = ERR_get_error();
-  ERR_clear_error();
-  if (error == 0) return "unknown OpenSSL error";
-  std::array<char, 256> text{};
-  ERR_error_string_n(error, text.data(), text.size());
-  return text.data();
-}
-
-// ---- process-wide state ----------------------------------------------------
-
-// The curl library, the share of DNS and TLS sessions, the CA store and the
-// test overrides. Everything here is shared by all sessions of the process,
-// so every member is guarded; cookies and connections never come here.
-class ProcessWide {
- public:
-  static ProcessWide& instance() {
-    static ProcessWide state;
-    return state;
-  }
-
-  CURLSH* share() const { return _share.get(); }
-
-  // What a request made now uses: the connect-to list of the test
-  // overrides (empty without them) and the CA store to verify against.
-  struct Transport {
-    Slist connect_to;
-    StoreRef ca_store;
-  };
-  Transport transport() {
-    const std::lock_guard lock(_mutex);
-    Transport result;
-    if (_overrides) {
-      for (const std::string& entry : _overrides->connect_to) {
-        append(result.connect_to, entry);
-      }
-      if (_overrides->ca_store) {
-        result.ca_store = share_store(_overrides->ca_store.get());
-        return result;
-      }
-    }
-    if (!_system_store) _system_store = load_system_store();
-    result.ca_store = share_store(_system_store.get());
-    return result;
-  }
-
-  void set_overrides(std::optional<TransportOverrides> overrides) {
-    std::optional<Overrides> next;
-    if (overrides) {
-      next.emplace();
-      next->connect_to = std::move(overrides->connect_to);
-      // Loaded here, so that a bad file fails where it is named.
-      if (!overrides->ca_file.empty()) {
-        next->ca_store = load_store(overrides->ca_file.c_str(), nullptr);
-      }
-    }
-    const std::lock_guard lock(_mutex);
-    _overrides = std::move(next);
-  }
-
- private:
-  struct Overrides {
-    std::vector<std::string> connect_to;
-    StoreRef ca_store;  // none: the system's
-  };
-
-  ProcessWide() {
-    const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (code != CURLE_OK) {
-      throw std::runtime_error(std::string("cannot initialize libcurl: ") +
-                               curl_easy_strerror(code));
-    }
-    _share.reset(curl_share_init());
-    if (!_share) throw std::runtime_error("cannot create a curl share");
-    CURLSH* share = _share.get();
-    set_share_option(share, CURLSHOPT_LOCKFUNC, "CURLSHOPT_LOCKFUNC",
-                     &ProcessWide::lock);
-    set_share_option(share, CURLSHOPT_UNLOCKFUNC, "CURLSHOPT_UNLOCKFUNC",
-                     &ProcessWide::unlock);
-    set_share_option(share, CURLSHOPT_USERDATA, "CURLSHOPT_USERDATA",
-                     static_cast<void*>(this));
-    set_share_option(share, CURLSHOPT_SHARE, "CURLSHOPT_SHARE",
-                     CURL_LOCK_DATA_DNS);
-    set_share_option(share, CURLSHOPT_SHARE, "CURLSHOPT_SHARE",
-                     CURL_LOCK_DATA_SSL_SESSION);
-  }
-
-  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
-    static_cast<ProcessWide*>(user)->_share_locks.at(data).lock();
-  }
-  static void unlock(CURL*, curl_lock_data data, void* user) {
-    static_cast<ProcessWide*>(user)->_share_locks.at(data).unlock();
-  }
-
-  // The CA certificates curl itself would have loaded for a new handle:
-  // its built-in bundle and folder, or OpenSSL's defaults without them.
-  static StoreRef load_system_store() {
-    const EasyHandle probe(curl_easy_init());
-    if (!probe) throw std::runtime_error("cannot create a curl handle");
-    const char* file = get_info<char*>(probe.get(), CURLINFO_CAINFO,
-                                       "the default CA bundle of curl");
-    const char* folder = get_info<char*>(probe.get(), CURLINFO_CAPATH,
-                                         "the default CA folder of curl");
-    return load_store(file, folder);
-  }
-
-  static StoreRef load_store(const char* file, const char* folder) {
-    StoreRef store(X509_STORE_new());
-    if (!store) throw std::bad_alloc();
-    const auto fail = [](const char* path) {
-      throw std::runtime_error(
-          std::string("cannot load CA certificates from ") + path + ": " +
-          openssl_error_text());
-    };
-    if (file == nullptr && folder == nullptr) {
-      if (X509_STORE_set_default_paths(store.get()) != 1) {
-        fail("the OpenSSL default paths");
-      }
-    }
-    if (file != nullptr && X509_STORE_load_file(store.get(), file) != 1) {
-      fail(file);
-    }
-    if (folder != nullptr && X509_STORE_load_path(store.get(), folder) != 1) {
-      fail(folder);
-    }
-    // curl's own store trusts a certificate of the bundle even when it is
-    // not self-signed; keep that.
-    if (X509_STORE_set_flags(store.get(), X509_V_FLAG_PARTIAL_CHAIN) != 1) {
-      fail(file != nullptr ? file : "the CA store");
-    }
-    return store;
-  }
-
-  std::array<std::mutex, CURL_LOCK_DATA_LAST> _share_locks;
-  ShareHandle _share;
-  std::mutex _mutex;
-  StoreRef _system_store;  // loaded on first use
-  std::optional<Overrides> _overrides;
-};
-
-// Installs the process-wide CA store into each new TLS context, so that
-// curl loads no certificates of its own.
-CURLcode install_ca_store(CURL*, void* ssl_context, void* store) {
-  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_context),
-                          static_cast<X509_STORE*>(store));
-  return CURLE_OK;
-}
 
 // ---- addresses -------------------------------------------------------------
 
@@ -779,10 +548,9 @@ struct HttpSession::Impl {
 };
 
 EasyHandle HttpSession::Impl::make_handle() {
-  EasyHandle fresh(curl_easy_init());
-  if (!fresh) throw std::runtime_error("cannot create a curl handle");
+  EasyHandle fresh = new_easy_handle();
   CURL* h = fresh.get();
-  set_option(h, CURLOPT_SHARE, ProcessWide::instance().share());
+  set_option(h, CURLOPT_SHARE, process_share());
   set_option(h, CURLOPT_NOSIGNAL, 1L);
   set_option(h, CURLOPT_ERRORBUFFER, transfer.error_buffer.data());
   set_option(h, CURLOPT_WRITEFUNCTION, &receive_body);
@@ -875,7 +643,7 @@ Response HttpSession::get(const std::string& url, const Headers& headers) {
     // would remove the header instead).
     append(request_headers, value.empty() ? name + ";" : name + ": " + value);
   }
-  ProcessWide::Transport transport = ProcessWide::instance().transport();
+  Transport transport = current_transport();
   const auto proxy = _impl->proxies.find(scheme_of(target));
   const std::string proxy_address =
       proxy != _impl->proxies.end() ? proxy->second : "";
@@ -938,11 +706,6 @@ void HttpSession::close() {
     set_option(fresh.get(), CURLOPT_COOKIELIST, line->data);
   }
   _impl->handle = std::move(fresh);  // the old handle closes its connections
-}
-
-void set_transport_overrides_for_testing(
-    std::optional<TransportOverrides> overrides) {
-  ProcessWide::instance().set_overrides(std::move(overrides));
 }
 
 }  // namespace sublimo::detail
