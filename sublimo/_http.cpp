@@ -142,6 +142,12 @@ std::optional<Cookie> parse_netscape_line(std::string_view line) {
   return cookie;
 }
 
+// The cookie store of `handle`, one line a cookie in that format.
+Slist cookie_lines(CURL* handle) {
+  return Slist(
+      get_info<curl_slist*>(handle, CURLINFO_COOKIELIST, "the cookie store"));
+}
+
 // ---- the easy handle's callbacks -------------------------------------------
 
 // Room given to a body before its first bytes arrive: growing a large
@@ -303,8 +309,7 @@ void HttpSession::set_cookie(const std::string& name, const std::string& value,
 }
 
 Cookies HttpSession::cookies() const {
-  const Slist lines(get_info<curl_slist*>(
-      _impl->handle.get(), CURLINFO_COOKIELIST, "the cookie store"));
+  const Slist lines = cookie_lines(_impl->handle.get());
   Cookies result;
   for (const curl_slist* line = lines.get(); line != nullptr;
        line = line->next) {
@@ -392,8 +397,7 @@ void HttpSession::close() {
   // A new handle has an empty pool; the cookie store moves over line by
   // line, in the format curl lists it in.
   EasyHandle fresh = _impl->make_handle();
-  const Slist lines(get_info<curl_slist*>(
-      _impl->handle.get(), CURLINFO_COOKIELIST, "the cookie store"));
+  const Slist lines = cookie_lines(_impl->handle.get());
   for (const curl_slist* line = lines.get(); line != nullptr;
        line = line->next) {
     set_option(fresh.get(), CURLOPT_COOKIELIST, line->data);
