@@ -1,6 +1,7 @@
 // The HTTP session against local HTTP and HTTPS servers, a local proxy and
 // the test CA: cookies, proxies, redirects, decoding, connection reuse,
-// status and transport failures, and the escaping of addresses.
+// status and transport failures, and the escaping of addresses; and the
+// reading of a response's texts on its own.
 #include "sublimo/_http.hpp"
 
 #include <gmock/gmock.h>
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "sublimo/_http_response.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -512,6 +514,7 @@ TEST_F(HttpSessionTest, RedirectsAreFollowedToTheFinalAddress) {
     SCOPED_TRACE(c.name);
     const Response response = session.get(c.url);
     EXPECT_EQ(response.status_code, 200);
+    EXPECT_EQ(response.reason, "OK");  // not the redirect's "Found"
     EXPECT_EQ(response.url, c.final_url);
     EXPECT_EQ(response.text, c.text);
   }
@@ -600,6 +603,29 @@ TEST_F(HttpSessionTest, BodyIsDecodedByTheCharsetOfItsContentType) {
   }
 }
 
+TEST(ContentType, CharsetIsTheParameterOfThatName) {
+  struct Case {
+    const char* name;
+    std::string content_type;
+    std::string charset;
+  };
+  const std::vector<Case> cases = {
+      {"no parameter", "text/html", ""},
+      {"after another parameter", "text/html; q=1; charset=latin1", "latin1"},
+      {"after a parameter without value", "text/html; foo; charset=utf-8",
+       "utf-8"},
+      {"blanks around the sign", "text/html; charset = latin1 ", "latin1"},
+      {"single quotes", "text/html; charset='latin1'", "latin1"},
+      {"a parameter whose name only ends so", "text/html; x-charset=latin1",
+       ""},
+      {"empty value", "text/html; charset=", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(sublimo::detail::charset_of(c.content_type), c.charset);
+  }
+}
+
 // ---- status and transport failures -----------------------------------------
 
 TEST_F(HttpSessionTest, ErrorStatusIsReturnedAndRaisedByTheStatusTest) {
@@ -678,6 +704,26 @@ TEST(HttpSessionStatusLine, ReasonPhraseIsTakenFromTheStatusLine) {
   } catch (const HttpError& e) {
     EXPECT_EQ(e.what(), "404 Client Error: Not Found for url: " +
                             server.local_url("/gone"));
+  }
+}
+
+TEST(StatusLine, ReasonPhraseIsReadAsText) {
+  struct Case {
+    const char* name;
+    std::string status_line;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"UTF-8 stays", "HTTP/1.1 400 Chybný požadavek", "Chybný požadavek"},
+      {"control characters are dropped", "HTTP/1.1 200 O\x01K\x7F", "OK"},
+      {"inner blanks stay, trailing ones go", "HTTP/1.1 404 Not  Found  ",
+       "Not  Found"},
+      {"HTTP/2, as curl passes it", "HTTP/2 200 ", ""},
+      {"a version only", "HTTP/1.1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(sublimo::detail::reason_of(c.status_line), c.reason);
   }
 }
 
