@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -22,11 +23,13 @@
 namespace {
 
 using sublimo::Proxies;
+using sublimo::detail::charset_of;
 using sublimo::detail::Cookie;
 using sublimo::detail::Cookies;
 using sublimo::detail::HttpError;
 using sublimo::detail::HttpSession;
 using sublimo::detail::raise_for_status;
+using sublimo::detail::reason_of;
 using sublimo::detail::Response;
 using sublimo::detail::TransportError;
 using test_support::HostRouting;
@@ -56,6 +59,21 @@ Cookie make_cookie(std::string domain, std::string name, std::string value) {
   cookie.name = std::move(name);
   cookie.value = std::move(value);
   return cookie;
+}
+
+// A text and what a reader of responses should make of it.
+struct TextCase {
+  const char* name;
+  std::string input;
+  std::string expected;
+};
+
+void expect_each(std::string (*read)(std::string_view),
+                 const std::vector<TextCase>& cases) {
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read(c.input), c.expected);
+  }
 }
 
 // Sets an environment variable for one test, and puts the old value back.
@@ -604,26 +622,17 @@ TEST_F(HttpSessionTest, BodyIsDecodedByTheCharsetOfItsContentType) {
 }
 
 TEST(ContentType, CharsetIsTheParameterOfThatName) {
-  struct Case {
-    const char* name;
-    std::string content_type;
-    std::string charset;
-  };
-  const std::vector<Case> cases = {
-      {"no parameter", "text/html", ""},
-      {"after another parameter", "text/html; q=1; charset=latin1", "latin1"},
-      {"after a parameter without value", "text/html; foo; charset=utf-8",
-       "utf-8"},
-      {"blanks around the sign", "text/html; charset = latin1 ", "latin1"},
-      {"single quotes", "text/html; charset='latin1'", "latin1"},
-      {"a parameter whose name only ends so", "text/html; x-charset=latin1",
-       ""},
-      {"empty value", "text/html; charset=", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(sublimo::detail::charset_of(c.content_type), c.charset);
-  }
+  expect_each(
+      &charset_of,
+      {{"no parameter", "text/html", ""},
+       {"after another parameter", "text/html; q=1; charset=latin1", "latin1"},
+       {"after a parameter without value", "text/html; foo; charset=utf-8",
+        "utf-8"},
+       {"blanks around the sign", "text/html; charset = latin1 ", "latin1"},
+       {"single quotes", "text/html; charset='latin1'", "latin1"},
+       {"a parameter whose name only ends so", "text/html; x-charset=latin1",
+        ""},
+       {"empty value", "text/html; charset=", ""}});
 }
 
 // ---- status and transport failures -----------------------------------------
@@ -708,23 +717,14 @@ TEST(HttpSessionStatusLine, ReasonPhraseIsTakenFromTheStatusLine) {
 }
 
 TEST(StatusLine, ReasonPhraseIsReadAsText) {
-  struct Case {
-    const char* name;
-    std::string status_line;
-    std::string reason;
-  };
-  const std::vector<Case> cases = {
-      {"UTF-8 stays", "HTTP/1.1 400 Chybný požadavek", "Chybný požadavek"},
-      {"control characters are dropped", "HTTP/1.1 200 O\x01K\x7F", "OK"},
-      {"inner blanks stay, trailing ones go", "HTTP/1.1 404 Not  Found  ",
-       "Not  Found"},
-      {"HTTP/2, as curl passes it", "HTTP/2 200 ", ""},
-      {"a version only", "HTTP/1.1", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(sublimo::detail::reason_of(c.status_line), c.reason);
-  }
+  expect_each(
+      &reason_of,
+      {{"UTF-8 stays", "HTTP/1.1 400 Chybný požadavek", "Chybný požadavek"},
+       {"control characters are dropped", "HTTP/1.1 200 O\x01K\x7F", "OK"},
+       {"inner blanks stay, trailing ones go", "HTTP/1.1 404 Not  Found  ",
+        "Not  Found"},
+       {"HTTP/2, as curl passes it", "HTTP/2 200 ", ""},
+       {"a version only", "HTTP/1.1", ""}});
 }
 
 TEST(HttpSessionTransport, RefusedConnectionThrowsTransportError) {
