@@ -1,29 +1,17 @@
 // The HTTP session over libcurl: one easy handle per session (its cookie
-// engine is the cookie store, its pool the session's connections), with a
-// process-wide curl share for DNS and TLS sessions and one process-wide CA
-// store, so that a new session neither resolves nor loads certificates
-// again.
+// engine is the cookie store, its pool the session's connections), joined
+// to the process-wide curl share and CA store of _curl.hpp; the response is
+// read by _http_response.hpp.
 #include "sublimo/_http.hpp"
-
-#include <curl/curl.h>
-#include <iconv.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-#include <openssl/x509_vfy.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <charconv>
 #include <exception>
-#include <mutex>
-#include <new>
 #include <string_view>
-#include <system_error>
-#include <type_traits>
 
-#include "sublimo/_utf8.hpp"
+#include "sublimo/_ascii.hpp"
+#include "sublimo/_curl.hpp"
+#include "sublimo/_http_response.hpp"
 
 namespace sublimo::detail {
 
@@ -31,235 +19,6 @@ namespace {
 
 constexpr long MAX_REDIRECTS = 30;
 constexpr const char* USER_AGENT = "sublimo/0.1";
-constexpr const char* REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
-
-// ---- owners of the C handles ----------------------------------------------
-
-struct EasyCleanup {
-  void operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
-};
-struct ShareCleanup {
-  void operator()(CURLSH* share) const noexcept { curl_share_cleanup(share); }
-};
-struct SlistFree {
-  void operator()(curl_slist* list) const noexcept {
-    curl_slist_free_all(list);
-  }
-};
-struct X509StoreFree {
-  void operator()(X509_STORE* store) const noexcept { X509_STORE_free(store); }
-};
-struct IconvClose {
-  void operator()(iconv_t converter) const noexcept { iconv_close(converter); }
-};
-
-using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
-using ShareHandle = std::unique_ptr<CURLSH, ShareCleanup>;
-using Slist = std::unique_ptr<curl_slist, SlistFree>;
-using StoreRef = std::unique_ptr<X509_STORE, X509StoreFree>;
-using Converter = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvClose>;
-
-void append(Slist& list, const std::string& line) {
-  curl_slist* head = curl_slist_append(list.get(), line.c_str());
-  if (head == nullptr) throw std::bad_alloc();
-  static_cast<void>(list.release());  // `head` now owns the old nodes too
-  list.reset(head);
-}
-
-// A second owner of `store`, which X509_STORE counts.
-StoreRef share_store(X509_STORE* store) {
-  if (X509_STORE_up_ref(store) != 1) throw std::bad_alloc();
-  return StoreRef(store);
-}
-
-// ---- checked curl calls ----------------------------------------------------
-
-std::string option_name(CURLoption option) {
-  const curl_easyoption* known = curl_easy_option_by_id(option);
-  return known != nullptr ? std::string("CURLOPT_") + known->name
-                          : "curl option " + std::to_string(option);
-}
-
-// curl_easy_setopt is variadic: only these argument types reach it, so that
-// an int or a bool is never read as a long.
-template <typename T>
-void set_option(CURL* handle, CURLoption option, T value) {
-  static_assert(std::is_same_v<T, long> || std::is_pointer_v<T>,
-                "curl options take a long or a pointer");
-  const CURLcode code = curl_easy_setopt(handle, option, value);
-  if (code != CURLE_OK) {
-    throw std::runtime_error("cannot set " + option_name(option) + ": " +
-                             curl_easy_strerror(code));
-  }
-}
-
-template <typename T>
-T get_info(CURL* handle, CURLINFO info, const char* name) {
-  T value{};
-  const CURLcode code = curl_easy_getinfo(handle, info, &value);
-  if (code != CURLE_OK) {
-    throw std::runtime_error(std::string("cannot read ") + name + ": " +
-                             curl_easy_strerror(code));
-  }
-  return value;
-}
-
-void set_share_option(CURLSH* share, CURLSHoption option, const char* name,
-                      auto value) {
-  const CURLSHcode code = curl_share_setopt(share, option, value);
-  if (code != CURLSHE_OK) {
-    throw std::runtime_error(std::string("cannot set curl share option ") +
-                             name + ": " + curl_share_strerror(code));
-  }
-}
-
-std::string openssl_error_text() {
-  const unsigned long error = ERR_get_error();
-  ERR_clear_error();
-  if (error == 0) return "unknown OpenSSL error";
-  std::array<char, 256> text{};
-  ERR_error_string_n(error, text.data(), text.size());
-  return text.data();
-}
-
-// ---- process-wide state ----------------------------------------------------
-
-// The curl library, the share of DNS and TLS sessions, the CA store and the
-// test overrides. Everything here is shared by all sessions of the process,
-// so every member is guarded; cookies and connections never come here.
-class ProcessWide {
- public:
-  static ProcessWide& instance() {
-    static ProcessWide state;
-    return state;
-  }
-
-  CURLSH* share() const { return _share.get(); }
-
-  // What a request made now uses: the connect-to list of the test
-  // overrides (empty without them) and the CA store to verify against.
-  struct Transport {
-    Slist connect_to;
-    StoreRef ca_store;
-  };
-  Transport transport() {
-    const std::lock_guard lock(_mutex);
-    Transport result;
-    if (_overrides) {
-      for (const std::string& entry : _overrides->connect_to) {
-        append(result.connect_to, entry);
-      }
-      if (_overrides->ca_store) {
-        result.ca_store = share_store(_overrides->ca_store.get());
-        return result;
-      }
-    }
-    if (!_system_store) _system_store = load_system_store();
-    result.ca_store = share_store(_system_store.get());
-    return result;
-  }
-
-  void set_overrides(std::optional<TransportOverrides> overrides) {
-    std::optional<Overrides> next;
-    if (overrides) {
-      next.emplace();
-      next->connect_to = std::move(overrides->connect_to);
-      // Loaded here, so that a bad file fails where it is named.
-      if (!overrides->ca_file.empty()) {
-        next->ca_store = load_store(overrides->ca_file.c_str(), nullptr);
-      }
-    }
-    const std::lock_guard lock(_mutex);
-    _overrides = std::move(next);
-  }
-
- private:
-  struct Overrides {
-    std::vector<std::string> connect_to;
-    StoreRef ca_store;  // none: the system's
-  };
-
-  ProcessWide() {
-    const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (code != CURLE_OK) {
-      throw std::runtime_error(std::string("cannot initialize libcurl: ") +
-                               curl_easy_strerror(code));
-    }
-    _share.reset(curl_share_init());
-    if (!_share) throw std::runtime_error("cannot create a curl share");
-    CURLSH* share = _share.get();
-    set_share_option(share, CURLSHOPT_LOCKFUNC, "CURLSHOPT_LOCKFUNC",
-                     &ProcessWide::lock);
-    set_share_option(share, CURLSHOPT_UNLOCKFUNC, "CURLSHOPT_UNLOCKFUNC",
-                     &ProcessWide::unlock);
-    set_share_option(share, CURLSHOPT_USERDATA, "CURLSHOPT_USERDATA",
-                     static_cast<void*>(this));
-    set_share_option(share, CURLSHOPT_SHARE, "CURLSHOPT_SHARE",
-                     CURL_LOCK_DATA_DNS);
-    set_share_option(share, CURLSHOPT_SHARE, "CURLSHOPT_SHARE",
-                     CURL_LOCK_DATA_SSL_SESSION);
-  }
-
-  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
-    static_cast<ProcessWide*>(user)->_share_locks.at(data).lock();
-  }
-  static void unlock(CURL*, curl_lock_data data, void* user) {
-    static_cast<ProcessWide*>(user)->_share_locks.at(data).unlock();
-  }
-
-  // The CA certificates curl itself would have loaded for a new handle:
-  // its built-in bundle and folder, or OpenSSL's defaults without them.
-  static StoreRef load_system_store() {
-    const EasyHandle probe(curl_easy_init());
-    if (!probe) throw std::runtime_error("cannot create a curl handle");
-    const char* file = get_info<char*>(probe.get(), CURLINFO_CAINFO,
-                                       "the default CA bundle of curl");
-    const char* folder = get_info<char*>(probe.get(), CURLINFO_CAPATH,
-                                         "the default CA folder of curl");
-    return load_store(file, folder);
-  }
-
-  static StoreRef load_store(const char* file, const char* folder) {
-    StoreRef store(X509_STORE_new());
-    if (!store) throw std::bad_alloc();
-    const auto fail = [](const char* path) {
-      throw std::runtime_error(
-          std::string("cannot load CA certificates from ") + path + ": " +
-          openssl_error_text());
-    };
-    if (file == nullptr && folder == nullptr) {
-      if (X509_STORE_set_default_paths(store.get()) != 1) {
-        fail("the OpenSSL default paths");
-      }
-    }
-    if (file != nullptr && X509_STORE_load_file(store.get(), file) != 1) {
-      fail(file);
-    }
-    if (folder != nullptr && X509_STORE_load_path(store.get(), folder) != 1) {
-      fail(folder);
-    }
-    // curl's own store trusts a certificate of the bundle even when it is
-    // not self-signed; keep that.
-    if (X509_STORE_set_flags(store.get(), X509_V_FLAG_PARTIAL_CHAIN) != 1) {
-      fail(file != nullptr ? file : "the CA store");
-    }
-    return store;
-  }
-
-  std::array<std::mutex, CURL_LOCK_DATA_LAST> _share_locks;
-  ShareHandle _share;
-  std::mutex _mutex;
-  StoreRef _system_store;  // loaded on first use
-  std::optional<Overrides> _overrides;
-};
-
-// Installs the process-wide CA store into each new TLS context, so that
-// curl loads no certificates of its own.
-CURLcode install_ca_store(CURL*, void* ssl_context, void* store) {
-  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_context),
-                          static_cast<X509_STORE*>(store));
-  return CURLE_OK;
-}
 
 // ---- addresses -------------------------------------------------------------
 
@@ -289,17 +48,6 @@ std::string percent_encode(std::string_view url) {
     }
   }
   return out;
-}
-
-char ascii_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return ascii_lower(x) == ascii_lower(y);
-         });
 }
 
 // The scheme of `url` in lower case; "http" when it names none, since curl
@@ -394,259 +142,10 @@ std::optional<Cookie> parse_netscape_line(std::string_view line) {
   return cookie;
 }
 
-// ---- responses -------------------------------------------------------------
-
-std::string standard_reason(long status) {
-  switch (status) {
-    case 100:
-      return "Continue";
-    case 101:
-      return "Switching Protocols";
-    case 102:
-      return "Processing";
-    case 103:
-      return "Early Hints";
-    case 200:
-      return "OK";
-    case 201:
-      return "Created";
-    case 202:
-      return "Accepted";
-    case 203:
-      return "Non-Authoritative Information";
-    case 204:
-      return "No Content";
-    case 205:
-      return "Reset Content";
-    case 206:
-      return "Partial Content";
-    case 207:
-      return "Multi-Status";
-    case 208:
-      return "Already Reported";
-    case 226:
-      return "IM Used";
-    case 300:
-      return "Multiple Choices";
-    case 301:
-      return "Moved Permanently";
-    case 302:
-      return "Found";
-    case 303:
-      return "See Other";
-    case 304:
-      return "Not Modified";
-    case 305:
-      return "Use Proxy";
-    case 307:
-      return "Temporary Redirect";
-    case 308:
-      return "Permanent Redirect";
-    case 400:
-      return "Bad Request";
-    case 401:
-      return "Unauthorized";
-    case 402:
-      return "Payment Required";
-    case 403:
-      return "Forbidden";
-    case 404:
-      return "Not Found";
-    case 405:
-      return "Method Not Allowed";
-    case 406:
-      return "Not Acceptable";
-    case 407:
-      return "Proxy Authentication Required";
-    case 408:
-      return "Request Timeout";
-    case 409:
-      return "Conflict";
-    case 410:
-      return "Gone";
-    case 411:
-      return "Length Required";
-    case 412:
-      return "Precondition Failed";
-    case 413:
-      return "Content Too Large";
-    case 414:
-      return "URI Too Long";
-    case 415:
-      return "Unsupported Media Type";
-    case 416:
-      return "Range Not Satisfiable";
-    case 417:
-      return "Expectation Failed";
-    case 421:
-      return "Misdirected Request";
-    case 422:
-      return "Unprocessable Content";
-    case 423:
-      return "Locked";
-    case 424:
-      return "Failed Dependency";
-    case 425:
-      return "Too Early";
-    case 426:
-      return "Upgrade Required";
-    case 428:
-      return "Precondition Required";
-    case 429:
-      return "Too Many Requests";
-    case 431:
-      return "Request Header Fields Too Large";
-    case 451:
-      return "Unavailable For Legal Reasons";
-    case 500:
-      return "Internal Server Error";
-    case 501:
-      return "Not Implemented";
-    case 502:
-      return "Bad Gateway";
-    case 503:
-      return "Service Unavailable";
-    case 504:
-      return "Gateway Timeout";
-    case 505:
-      return "HTTP Version Not Supported";
-    case 506:
-      return "Variant Also Negotiates";
-    case 507:
-      return "Insufficient Storage";
-    case 508:
-      return "Loop Detected";
-    case 510:
-      return "Not Extended";
-    case 511:
-      return "Network Authentication Required";
-    default:
-      return "";
-  }
-}
-
-// The reason phrase of a status line ("HTTP/1.1 404 Not Found"), as text:
-// UTF-8 when it is valid UTF-8, else Latin-1 as HTTP/1.1 once defined it;
-// control characters are dropped. Empty when the line has none.
-std::string reason_of(std::string_view status_line) {
-  std::size_t space = status_line.find(' ');  // after the version
-  if (space == std::string_view::npos) return "";
-  space = status_line.find(' ', space + 1);  // after the code
-  if (space == std::string_view::npos) return "";
-  std::string_view phrase = status_line.substr(space + 1);
-  std::string raw;
-  for (const char ch : phrase) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c != 0x7F) raw += ch;
-  }
-  while (!raw.empty() && raw.back() == ' ') raw.pop_back();
-  if (is_valid_utf8(raw)) return raw;
-  std::string latin1;
-  for (const char ch : raw) {
-    append_utf8(latin1, static_cast<unsigned char>(ch));
-  }
-  return latin1;
-}
-
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view blanks = " \t";
-  const std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
-
-// The charset parameter of a Content-Type value, without quotes; empty when
-// there is none.
-std::string charset_of(std::string_view content_type) {
-  std::size_t semicolon = content_type.find(';');
-  while (semicolon != std::string_view::npos) {
-    content_type.remove_prefix(semicolon + 1);
-    semicolon = content_type.find(';');
-    const std::string_view parameter = content_type.substr(0, semicolon);
-    const std::size_t equals = parameter.find('=');
-    if (equals == std::string_view::npos) continue;
-    if (!iequals(trim(parameter.substr(0, equals)), "charset")) continue;
-    std::string_view value = trim(parameter.substr(equals + 1));
-    while (!value.empty() && (value.front() == '"' || value.front() == '\'')) {
-      value.remove_prefix(1);
-    }
-    while (!value.empty() && (value.back() == '"' || value.back() == '\'')) {
-      value.remove_suffix(1);
-    }
-    return std::string(value);
-  }
-  return "";
-}
-
-bool is_charset_name(std::string_view name) {
-  // iconv reads suffixes such as "//IGNORE" from the name: only plain
-  // names reach it.
-  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-           (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' ||
-           c == ':' || c == '+';
-  });
-}
-
-// `body` converted from `charset` to UTF-8 by iconv, each byte iconv cannot
-// read replaced by U+FFFD. None when iconv does not know the charset.
-std::optional<std::string> convert_with_iconv(std::string_view body,
-                                              const std::string& charset) {
-  const iconv_t opened = iconv_open("UTF-8", charset.c_str());
-  if (opened == reinterpret_cast<iconv_t>(-1)) {
-    if (errno == EINVAL) return std::nullopt;
-    throw std::system_error(errno, std::generic_category(),
-                            "cannot convert from charset " + charset);
-  }
-  const Converter converter(opened);
-  std::string out;
-  out.reserve(body.size() + body.size() / 2);
-  std::array<char, 16384> buffer;
-  // iconv's input is not const in its signature but is only read.
-  char* in = const_cast<char*>(body.data());
-  std::size_t in_left = body.size();
-  bool flushed = false;
-  while (!flushed) {
-    char* out_at = buffer.data();
-    std::size_t out_left = buffer.size();
-    const bool flushing = in_left == 0;
-    const std::size_t result =
-        flushing ? iconv(converter.get(), nullptr, nullptr, &out_at, &out_left)
-                 : iconv(converter.get(), &in, &in_left, &out_at, &out_left);
-    const int error = errno;
-    out.append(buffer.data(), static_cast<std::size_t>(out_at - buffer.data()));
-    if (result != static_cast<std::size_t>(-1)) {
-      flushed = flushing;
-      continue;
-    }
-    if (error == E2BIG) continue;
-    if (error == EILSEQ && !flushing) {
-      out += REPLACEMENT;
-      ++in;
-      --in_left;
-    } else if (error == EINVAL && !flushing) {
-      out += REPLACEMENT;  // a sequence cut off by the end of the body
-      in_left = 0;
-    } else {
-      throw std::system_error(error, std::generic_category(),
-                              "cannot convert from charset " + charset);
-    }
-  }
-  return to_valid_utf8(out);
-}
-
-// The body as text: by the charset of the Content-Type, UTF-8 when it names
-// none or one that iconv does not know.
-std::string decode_body(std::string&& body, std::string_view content_type) {
-  const std::string charset = charset_of(content_type);
-  if (charset.empty() || iequals(charset, "utf-8") ||
-      iequals(charset, "utf8") || !is_charset_name(charset)) {
-    if (is_valid_utf8(body)) return std::move(body);
-    return to_valid_utf8(body);
-  }
-  std::optional<std::string> text = convert_with_iconv(body, charset);
-  return text ? std::move(*text) : to_valid_utf8(body);
+// The cookie store of `handle`, one line a cookie in that format.
+Slist cookie_lines(CURL* handle) {
+  return Slist(
+      get_info<curl_slist*>(handle, CURLINFO_COOKIELIST, "the cookie store"));
 }
 
 // ---- the easy handle's callbacks -------------------------------------------
@@ -662,41 +161,24 @@ constexpr std::size_t MAX_BODY_RESERVE = std::size_t{32} << 20;
 struct Transfer {
   std::string body;
   std::size_t last_body_size = 0;  // of this session's previous request
-  // Of the response being received; reset by each status line.
-  std::string status_line;
-  std::size_t content_length = 0;  // 0: not given
-  bool encoded = false;
+  ResponseHead head;               // of the response being received
   std::exception_ptr failure;
   std::array<char, CURL_ERROR_SIZE> error_buffer{};
 
   std::size_t expected_body_size() const {
-    const std::size_t guess =
-        encoded ? content_length * COMPRESSION_GUESS : content_length;
+    const std::size_t guess = head.encoded
+                                  ? head.content_length * COMPRESSION_GUESS
+                                  : head.content_length;
     return std::min(std::max(guess, last_body_size), MAX_BODY_RESERVE);
   }
 
   void reset() {
     body = std::string();
-    status_line.clear();
-    content_length = 0;
-    encoded = false;
+    head = ResponseHead();
     failure = nullptr;
     error_buffer[0] = '\0';
   }
 };
-
-// The value of header line `line` when it is the header `name` (lower
-// case), without surrounding blanks and line end.
-std::optional<std::string_view> header_value(std::string_view line,
-                                             std::string_view name) {
-  if (line.size() <= name.size() || line[name.size()] != ':' ||
-      !iequals(line.substr(0, name.size()), name)) {
-    return std::nullopt;
-  }
-  std::string_view value = line.substr(name.size() + 1);
-  value = value.substr(0, value.find_first_of("\r\n"));
-  return trim(value);
-}
 
 std::size_t receive_body(char* data, std::size_t size, std::size_t count,
                          void* user) {
@@ -718,21 +200,7 @@ std::size_t receive_header(char* data, std::size_t size, std::size_t count,
   auto& transfer = *static_cast<Transfer*>(user);
   const std::string_view line(data, size * count);
   try {
-    // Each response of a redirect chain starts with its status line.
-    if (line.starts_with("HTTP/")) {
-      transfer.status_line = line.substr(0, line.find_first_of("\r\n"));
-      transfer.content_length = 0;
-      transfer.encoded = false;
-    } else if (const auto value = header_value(line, "content-length")) {
-      std::size_t length = 0;
-      const auto [end, error] =
-          std::from_chars(value->data(), value->data() + value->size(), length);
-      if (error == std::errc() && end == value->data() + value->size()) {
-        transfer.content_length = length;
-      }
-    } else if (const auto value = header_value(line, "content-encoding")) {
-      transfer.encoded = !value->empty() && !iequals(*value, "identity");
-    }
+    transfer.head.read(line);
     return size * count;
   } catch (...) {
     transfer.failure = std::current_exception();
@@ -779,10 +247,9 @@ struct HttpSession::Impl {
 };
 
 EasyHandle HttpSession::Impl::make_handle() {
-  EasyHandle fresh(curl_easy_init());
-  if (!fresh) throw std::runtime_error("cannot create a curl handle");
+  EasyHandle fresh = new_easy_handle();
   CURL* h = fresh.get();
-  set_option(h, CURLOPT_SHARE, ProcessWide::instance().share());
+  set_option(h, CURLOPT_SHARE, process_share());
   set_option(h, CURLOPT_NOSIGNAL, 1L);
   set_option(h, CURLOPT_ERRORBUFFER, transfer.error_buffer.data());
   set_option(h, CURLOPT_WRITEFUNCTION, &receive_body);
@@ -842,8 +309,7 @@ void HttpSession::set_cookie(const std::string& name, const std::string& value,
 }
 
 Cookies HttpSession::cookies() const {
-  const Slist lines(get_info<curl_slist*>(
-      _impl->handle.get(), CURLINFO_COOKIELIST, "the cookie store"));
+  const Slist lines = cookie_lines(_impl->handle.get());
   Cookies result;
   for (const curl_slist* line = lines.get(); line != nullptr;
        line = line->next) {
@@ -875,7 +341,7 @@ Response HttpSession::get(const std::string& url, const Headers& headers) {
     // would remove the header instead).
     append(request_headers, value.empty() ? name + ";" : name + ": " + value);
   }
-  ProcessWide::Transport transport = ProcessWide::instance().transport();
+  Transport transport = current_transport();
   const auto proxy = _impl->proxies.find(scheme_of(target));
   const std::string proxy_address =
       proxy != _impl->proxies.end() ? proxy->second : "";
@@ -913,7 +379,7 @@ Response HttpSession::get(const std::string& url, const Headers& headers) {
   Response response;
   response.status_code =
       get_info<long>(h, CURLINFO_RESPONSE_CODE, "the response status");
-  response.reason = reason_of(transfer.status_line);
+  response.reason = reason_of(transfer.head.status_line);
   if (response.reason.empty()) {
     response.reason = standard_reason(response.status_code);
   }
@@ -931,18 +397,12 @@ void HttpSession::close() {
   // A new handle has an empty pool; the cookie store moves over line by
   // line, in the format curl lists it in.
   EasyHandle fresh = _impl->make_handle();
-  const Slist lines(get_info<curl_slist*>(
-      _impl->handle.get(), CURLINFO_COOKIELIST, "the cookie store"));
+  const Slist lines = cookie_lines(_impl->handle.get());
   for (const curl_slist* line = lines.get(); line != nullptr;
        line = line->next) {
     set_option(fresh.get(), CURLOPT_COOKIELIST, line->data);
   }
   _impl->handle = std::move(fresh);  // the old handle closes its connections
-}
-
-void set_transport_overrides_for_testing(
-    std::optional<TransportOverrides> overrides) {
-  ProcessWide::instance().set_overrides(std::move(overrides));
 }
 
 }  // namespace sublimo::detail

@@ -1,6 +1,7 @@
 // The HTTP session against local HTTP and HTTPS servers, a local proxy and
 // the test CA: cookies, proxies, redirects, decoding, connection reuse,
-// status and transport failures, and the escaping of addresses.
+// status and transport failures, and the escaping of addresses; and the
+// reading of a response's texts on its own.
 #include "sublimo/_http.hpp"
 
 #include <gmock/gmock.h>
@@ -11,20 +12,24 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "sublimo/_http_response.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
 
 using sublimo::Proxies;
+using sublimo::detail::charset_of;
 using sublimo::detail::Cookie;
 using sublimo::detail::Cookies;
 using sublimo::detail::HttpError;
 using sublimo::detail::HttpSession;
 using sublimo::detail::raise_for_status;
+using sublimo::detail::reason_of;
 using sublimo::detail::Response;
 using sublimo::detail::TransportError;
 using test_support::HostRouting;
@@ -54,6 +59,21 @@ Cookie make_cookie(std::string domain, std::string name, std::string value) {
   cookie.name = std::move(name);
   cookie.value = std::move(value);
   return cookie;
+}
+
+// A text and what a reader of responses should make of it.
+struct TextCase {
+  const char* name;
+  std::string input;
+  std::string expected;
+};
+
+void expect_each(std::string (*read)(std::string_view),
+                 const std::vector<TextCase>& cases) {
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read(c.input), c.expected);
+  }
 }
 
 // Sets an environment variable for one test, and puts the old value back.
@@ -512,6 +532,7 @@ TEST_F(HttpSessionTest, RedirectsAreFollowedToTheFinalAddress) {
     SCOPED_TRACE(c.name);
     const Response response = session.get(c.url);
     EXPECT_EQ(response.status_code, 200);
+    EXPECT_EQ(response.reason, "OK");  // not the redirect's "Found"
     EXPECT_EQ(response.url, c.final_url);
     EXPECT_EQ(response.text, c.text);
   }
@@ -600,6 +621,20 @@ TEST_F(HttpSessionTest, BodyIsDecodedByTheCharsetOfItsContentType) {
   }
 }
 
+TEST(ContentType, CharsetIsTheParameterOfThatName) {
+  expect_each(
+      &charset_of,
+      {{"no parameter", "text/html", ""},
+       {"after another parameter", "text/html; q=1; charset=latin1", "latin1"},
+       {"after a parameter without value", "text/html; foo; charset=utf-8",
+        "utf-8"},
+       {"blanks around the sign", "text/html; charset = latin1 ", "latin1"},
+       {"single quotes", "text/html; charset='latin1'", "latin1"},
+       {"a parameter whose name only ends so", "text/html; x-charset=latin1",
+        ""},
+       {"empty value", "text/html; charset=", ""}});
+}
+
 // ---- status and transport failures -----------------------------------------
 
 TEST_F(HttpSessionTest, ErrorStatusIsReturnedAndRaisedByTheStatusTest) {
@@ -679,6 +714,17 @@ TEST(HttpSessionStatusLine, ReasonPhraseIsTakenFromTheStatusLine) {
     EXPECT_EQ(e.what(), "404 Client Error: Not Found for url: " +
                             server.local_url("/gone"));
   }
+}
+
+TEST(StatusLine, ReasonPhraseIsReadAsText) {
+  expect_each(
+      &reason_of,
+      {{"UTF-8 stays", "HTTP/1.1 400 Chybný požadavek", "Chybný požadavek"},
+       {"control characters are dropped", "HTTP/1.1 200 O\x01K\x7F", "OK"},
+       {"inner blanks stay, trailing ones go", "HTTP/1.1 404 Not  Found  ",
+        "Not  Found"},
+       {"HTTP/2, as curl passes it", "HTTP/2 200 ", ""},
+       {"a version only", "HTTP/1.1", ""}});
 }
 
 TEST(HttpSessionTransport, RefusedConnectionThrowsTransportError) {

@@ -1,0 +1,98 @@
+// libcurl for the HTTP session: owners of the C handles, curl calls that
+// throw on failure, and what every session of the process shares (the curl
+// share of DNS and TLS sessions, the CA store, the transport overrides of
+// the tests). An internal header: curl.h stays out of the package's top
+// level.
+#pragma once
+
+#include <curl/curl.h>
+#include <openssl/x509_vfy.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
+namespace sublimo::detail {
+
+// ---- owners of the C handles ----------------------------------------------
+
+struct EasyCleanup {
+  void operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
+};
+struct ShareCleanup {
+  void operator()(CURLSH* share) const noexcept { curl_share_cleanup(share); }
+};
+struct SlistFree {
+  void operator()(curl_slist* list) const noexcept {
+    curl_slist_free_all(list);
+  }
+};
+struct X509StoreFree {
+  void operator()(X509_STORE* store) const noexcept { X509_STORE_free(store); }
+};
+
+using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
+using ShareHandle = std::unique_ptr<CURLSH, ShareCleanup>;
+using Slist = std::unique_ptr<curl_slist, SlistFree>;
+using StoreRef = std::unique_ptr<X509_STORE, X509StoreFree>;
+
+// A new easy handle with curl's defaults; throws std::runtime_error when
+// curl cannot make one.
+EasyHandle new_easy_handle();
+
+// Appends `line` to `list`, which stays the owner of all its nodes.
+void append(Slist& list, const std::string& line);
+
+// ---- checked curl calls ----------------------------------------------------
+
+// "CURLOPT_URL", for failure texts.
+std::string option_name(CURLoption option);
+
+// curl_easy_setopt is variadic: only these argument types reach it, so that
+// an int or a bool is never read as a long.
+template <typename T>
+void set_option(CURL* handle, CURLoption option, T value) {
+  static_assert(std::is_same_v<T, long> || std::is_pointer_v<T>,
+                "curl options take a long or a pointer");
+  const CURLcode code = curl_easy_setopt(handle, option, value);
+  if (code != CURLE_OK) {
+    throw std::runtime_error("cannot set " + option_name(option) + ": " +
+                             curl_easy_strerror(code));
+  }
+}
+
+// `name` says what is read, for the failure text.
+template <typename T>
+T get_info(CURL* handle, CURLINFO info, const char* name) {
+  T value{};
+  const CURLcode code = curl_easy_getinfo(handle, info, &value);
+  if (code != CURLE_OK) {
+    throw std::runtime_error(std::string("cannot read ") + name + ": " +
+                             curl_easy_strerror(code));
+  }
+  return value;
+}
+
+// ---- process-wide state ----------------------------------------------------
+
+// The curl share of DNS and TLS sessions that every easy handle of the
+// process joins (CURLOPT_SHARE). Cookies and connections never go there.
+CURLSH* process_share();
+
+// What a request made now uses: the connect-to list of the test overrides
+// (empty without them) and the CA store to verify against, the system's
+// unless the overrides name a CA file. Set on the handle, both must outlive
+// the request.
+struct Transport {
+  Slist connect_to;
+  StoreRef ca_store;
+};
+Transport current_transport();
+
+// The CURLOPT_SSL_CTX_FUNCTION that installs the X509_STORE given as
+// CURLOPT_SSL_CTX_DATA into each new TLS context, so that curl loads no
+// certificates of its own.
+CURLcode install_ca_store(CURL* handle, void* ssl_context, void* store);
+
+}  // namespace sublimo::detail
