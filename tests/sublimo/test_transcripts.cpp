@@ -385,6 +385,35 @@ TEST_F(TranscriptFetch, UnreadableDocumentPassesTheParserFailureUp) {
   EXPECT_THROW(list.find_transcript({"cs"}).fetch(), sublimo::detail::XmlError);
 }
 
+TEST_F(TranscriptFetch, StatusTestPassesSuccessAndConvertsErrorStatuses) {
+  const std::string url = timed_text_url(VIDEO_ID, "cs");
+  youtube.timed_text(url, {{"fine"}, {"missing", 404}, {"broken", 500}});
+
+  const sublimo::detail::Response ok = session->get(url);
+  EXPECT_EQ(&sublimo::detail::_raise_http_errors(ok, VIDEO_ID), &ok);
+
+  struct Case {
+    const char* name;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"404", "404 Client Error: Not Found for url: " + url},
+      {"500", "500 Server Error: Internal Server Error for url: " + url},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const sublimo::detail::Response response = session->get(url);
+    try {
+      sublimo::detail::_raise_http_errors(response, VIDEO_ID);
+      ADD_FAILURE() << "no failure";
+    } catch (const sublimo::YouTubeRequestFailed& failure) {
+      EXPECT_EQ(failure.video_id(), VIDEO_ID);
+      EXPECT_EQ(failure.reason(), c.reason);
+      EXPECT_EQ(failure.cause(), "Request to YouTube failed: " + c.reason);
+    }
+  }
+}
+
 TEST(TranscriptFetchTransport, RefusedConnectionPassesUpUnwrapped) {
   // A port that was just free: nothing listens there now.
   const int closed_port = test_support::LocalServer().port();
