@@ -1,3 +1,5 @@
+// The main window: its elements and their placement, the video-id scan and
+// the generate action.
 #include "front_end/main_window.hpp"
 
 #include <algorithm>
@@ -77,6 +79,15 @@ class WaitCursor {
   WaitCursor(const WaitCursor&) = delete;
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
+
+// A modal box with one OK button. Its text is shown as plain text, so a
+// failure message or a file name holding "<" is shown exactly as it is.
+void show_message(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                  const QString& text) {
+  QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
 
 // `widget` between outer spaces of `pad` pixels above and below it.
 void add_padded(QVBoxLayout* layout, QWidget* widget, int pad, int stretch,
@@ -166,8 +177,8 @@ void MainWindow::generate_srt() {
 
   const std::optional<std::string> video_id = extract_video_id(video_url);
   if (!video_id) {
-    QMessageBox::critical(this, QStringLiteral("Chyba"),
-                          QStringLiteral("Neplatná adresa videa!"));
+    show_message(this, QMessageBox::Critical, QStringLiteral("Chyba"),
+                 QStringLiteral("Neplatná adresa videa!"));
     return;
   }
 
@@ -191,15 +202,15 @@ void MainWindow::generate_srt() {
   }
 
   if (failure) {
-    QMessageBox::critical(this, QStringLiteral("Chyba"),
-                          QStringLiteral("Chyba při získávání přepisu: ") +
-                              QString::fromStdString(*failure));
+    show_message(this, QMessageBox::Critical, QStringLiteral("Chyba"),
+                 QStringLiteral("Chyba při získávání přepisu: ") +
+                     QString::fromStdString(*failure));
     return;
   }
-  QMessageBox::information(this, QStringLiteral("Hotovo"),
-                           QStringLiteral("Titulky byly uloženy jako ") +
-                               QString::fromStdString(output_filename) +
-                               QStringLiteral("."));
+  show_message(this, QMessageBox::Information, QStringLiteral("Hotovo"),
+               QStringLiteral("Titulky byly uloženy jako ") +
+                   QString::fromStdString(output_filename) +
+                   QStringLiteral("."));
 }
 
 std::vector<sublimo::TranscriptEntry> MainWindow::retrieve_transcript(

@@ -271,6 +271,7 @@ struct ShownBox {
   QList<QAbstractButton*>::size_type button_count;
   bool ok_button;
   bool wait_cursor_shown;  // whether any override cursor was active
+  Qt::TextFormat text_format;
 };
 
 // Reads and dismisses every modal message box that appears while it lives.
@@ -290,10 +291,10 @@ class MessageBoxReader {
     if (box == nullptr || !box->isVisible()) {
       return;
     }
-    _boxes.push_back({box->windowTitle(), box->text(), box->icon(),
-                      box->buttons().size(),
-                      box->button(QMessageBox::Ok) != nullptr,
-                      QApplication::overrideCursor() != nullptr});
+    _boxes.push_back(
+        {box->windowTitle(), box->text(), box->icon(), box->buttons().size(),
+         box->button(QMessageBox::Ok) != nullptr,
+         QApplication::overrideCursor() != nullptr, box->textFormat()});
     if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
       ok->click();
     } else {
@@ -398,6 +399,8 @@ class GenerateSrt : public ::testing::Test {
     EXPECT_EQ(boxes[0].button_count, 1);
     EXPECT_TRUE(boxes[0].ok_button);
     EXPECT_FALSE(boxes[0].wait_cursor_shown);
+    // Shown exactly as it is, even where it looks like markup.
+    EXPECT_EQ(boxes[0].text_format, Qt::PlainText);
   }
 
   static void expect_error_box(const std::vector<ShownBox>& boxes,
@@ -409,6 +412,8 @@ class GenerateSrt : public ::testing::Test {
     EXPECT_EQ(boxes[0].button_count, 1);
     EXPECT_TRUE(boxes[0].ok_button);
     EXPECT_FALSE(boxes[0].wait_cursor_shown);
+    // Shown exactly as it is, even where it looks like markup.
+    EXPECT_EQ(boxes[0].text_format, Qt::PlainText);
   }
 
   QTemporaryDir _temporary;
@@ -521,6 +526,9 @@ TEST_F(GenerateSrt, RetrievalFailureShowsPrefixAndMessage) {
       {"platform failure",
        [] { throw std::runtime_error("couldn't resolve host name"); },
        ERROR_PREFIX + QStringLiteral("couldn't resolve host name")},
+      {"text that looks like markup",
+       [] { throw std::runtime_error("<b>syntax error</b> at '<html>'"); },
+       ERROR_PREFIX + QStringLiteral("<b>syntax error</b> at '<html>'")},
       {"not a std::exception", [] { throw 42; },
        ERROR_PREFIX + QStringLiteral("unknown failure")},
   };
