@@ -1,6 +1,7 @@
 // Netscape cookie files: reading the file and accepting its lines.
 #include "sublimo/_cookie_file.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "sublimo/_ascii.hpp"
 #include "sublimo/_utf8.hpp"
 
 namespace sublimo::detail {
@@ -64,13 +66,6 @@ class LineReader {
   std::size_t _pos = 0;
 };
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 ||
-         c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
 // Blank lines and comments; only the start of the trimmed line decides.
 bool is_skipped(std::string_view line) {
   std::size_t pos = 0;
@@ -116,14 +111,6 @@ std::optional<std::int64_t> read_expiry(std::string_view field) {
     return negative ? std::numeric_limits<std::int64_t>::min() : max;
   }
   return negative ? -value : value;
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 struct FileCloser {
@@ -203,7 +190,9 @@ Cookies parse_cookie_text(std::string_view text, std::int64_t now,
     if (*expires <= now) continue;
 
     Cookie cookie;
-    cookie.domain = ascii_lower(domain);
+    cookie.domain = domain;
+    std::transform(cookie.domain.begin(), cookie.domain.end(),
+                   cookie.domain.begin(), ascii_lower);
     cookie.path = path;
     cookie.secure = secure == "TRUE";
     cookie.http_only = http_only;

@@ -11,15 +11,11 @@ namespace sublimo {
 
 namespace {
 
-std::string watch_url(std::string_view video_id) {
-  return detail::fill(detail::WATCH_URL, {{"video_id", video_id}});
-}
-
 std::string invalid_video_id_cause() {
   std::string text =
       "You provided an invalid video id. Make sure you are using the video "
       "id and NOT the url!\n\nDo NOT run: `Sublimo.get_transcript(\"";
-  text += watch_url("1234");
+  text += detail::watch_url("1234");
   text += "\")`\nInstead run: `Sublimo.get_transcript(\"1234\")`";
   return text;
 }
@@ -102,7 +98,7 @@ std::string CouldNotRetrieveTranscript::cause() const {
 std::string CouldNotRetrieveTranscript::_build_error_message(
     std::string_view video_id, std::string_view cause) {
   std::string message =
-      detail::fill(ERROR_MESSAGE, {{"video_url", watch_url(video_id)}});
+      detail::fill(ERROR_MESSAGE, {{"video_url", detail::watch_url(video_id)}});
   if (!cause.empty()) {
     message += detail::fill(CAUSE_MESSAGE_INTRO, {{"cause", cause}});
     message += ISSUE_REFERRAL;

@@ -2,13 +2,21 @@
 // that the retrieval package uses and quotes. Constant for the whole program.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "sublimo/_template.hpp"
 
 namespace sublimo::detail {
 
 // The watch page of a video; {video_id} is filled with the id unchanged.
 inline constexpr std::string_view WATCH_URL =
     "https://www.youtube.com/watch?v={video_id}";
+
+// The watch page of `video_id`: WATCH_URL with the id placed unchanged.
+inline std::string watch_url(std::string_view video_id) {
+  return fill(WATCH_URL, {{"video_id", video_id}});
+}
 
 // The consent form's address; its presence in a page marks the consent
 // interstitial.

@@ -1,6 +1,5 @@
 // Filling of message templates: texts that name placeholders in braces,
-// such as "{video_id}", shared by the failure messages and the catalogue's
-// text form.
+// such as "{video_id}": the watch address and the failure messages.
 #pragma once
 
 #include <initializer_list>

@@ -25,11 +25,17 @@ const Response& _raise_http_errors(const Response& response,
   return response;
 }
 
+Response _request(HttpSession& http_client, const std::string& url,
+                  const std::string& video_id) {
+  static const Headers REQUEST_HEADERS = {{"Accept-Language", "en-US"}};
+  Response response = http_client.get(url, REQUEST_HEADERS);
+  _raise_http_errors(response, video_id);
+  return response;
+}
+
 }  // namespace detail
 
 namespace {
-
-const detail::Headers REQUEST_HEADERS = {{"Accept-Language", "en-US"}};
 
 // Truth value of a JSON value as the description's producers mean it: false,
 // null, zero, "" and empty containers are false.
@@ -112,8 +118,7 @@ Transcript::Transcript(std::shared_ptr<detail::HttpSession> http_client,
 
 std::vector<TranscriptEntry> Transcript::fetch(bool preserve_formatting) const {
   const detail::Response response =
-      _http_client->get(_document_url, REQUEST_HEADERS);
-  detail::_raise_http_errors(response, _video_id);
+      detail::_request(*_http_client, _document_url, _video_id);
   return detail::TranscriptParser(preserve_formatting).parse(response.text);
 }
 

@@ -1,6 +1,7 @@
 // UTF-8 decoding with WHATWG-style replacement of ill-formed sequences.
 #include "sublimo/_utf8.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -130,6 +131,19 @@ std::size_t code_point_count(std::string_view text) {
     next_code_point(text, pos);
   }
   return count;
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  std::size_t begin = text.size();
+  std::size_t end = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    if (!is_white_space(next_code_point(text, pos))) {
+      begin = std::min(begin, start);
+      end = pos;
+    }
+  }
+  return begin < end ? text.substr(begin, end - begin) : std::string_view();
 }
 
 }  // namespace sublimo::detail

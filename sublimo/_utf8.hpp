@@ -29,4 +29,28 @@ char32_t next_code_point(std::string_view text, std::size_t& pos);
 // Number of code points, counting each ill-formed subpart as one.
 std::size_t code_point_count(std::string_view text);
 
+// White space as caption texts, numbers and cookie files count it: the 29
+// code points of general category Zs or bidirectional class WS, B or S
+// (U+0009..U+000D, U+001C..U+0020, U+0085, U+00A0, U+1680, U+2000..U+200A,
+// U+2028, U+2029, U+202F, U+205F and U+3000).
+constexpr bool is_white_space(char32_t cp) {
+  if (cp <= 0x20) return (cp >= 0x09 && cp <= 0x0D) || cp >= 0x1C;
+  switch (cp) {
+    case 0x0085:
+    case 0x00A0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+      return true;
+    default:
+      return cp >= 0x2000 && cp <= 0x200A;
+  }
+}
+
+// `text` without the white space at either end.
+std::string_view trim_white_space(std::string_view text);
+
 }  // namespace sublimo::detail

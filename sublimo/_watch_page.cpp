@@ -26,21 +26,12 @@ constexpr std::string_view CAPTIONS_END = R"(,"videoDetails)";
 constexpr std::string_view CAPTCHA_MARKER = R"(class="g-recaptcha")";
 constexpr std::string_view PLAYABILITY_MARKER = R"("playabilityStatus":)";
 
-const Headers REQUEST_HEADERS = {{"Accept-Language", "en-US"}};
-
 std::string consent_marker() {
   return "action=\"" + std::string(CONSENT_FORM_ACTION) + "\"";
 }
 
 bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
-}
-
-std::string watch_url(const std::string& video_id) {
-  std::string url(WATCH_URL);
-  constexpr std::string_view placeholder = "{video_id}";
-  url.replace(url.find(placeholder), placeholder.size(), video_id);
-  return url;
 }
 
 // The consent value: what follows the first `name="v" value="` that is
@@ -97,8 +88,7 @@ std::string TranscriptListFetcher::_fetch_video_html(
 std::string TranscriptListFetcher::_fetch_html(
     const std::string& video_id) const {
   const Response response =
-      _http_client->get(watch_url(video_id), REQUEST_HEADERS);
-  _raise_http_errors(response, video_id);
+      _request(*_http_client, watch_url(video_id), video_id);
   // Every later search, and the JSON parse, see the decoded page.
   return unescape(response.text);
 }
