@@ -25,32 +25,6 @@ constexpr double OVERLAP_STEP = 0.001;
 constexpr double MILLISECONDS_PER_SECOND = 1000;
 constexpr std::size_t WRITER_MAX_LENGTH = 42;
 
-// U+0009..U+000D, U+001C..U+001F and U+0020.
-bool is_ascii_white_space(unsigned char byte) {
-  constexpr std::uint64_t MASK = (std::uint64_t{0x1F} << 0x09) |
-                                 (std::uint64_t{0xF} << 0x1C) |
-                                 (std::uint64_t{1} << 0x20);
-  return byte < 64 && ((MASK >> byte) & 1) != 0;
-}
-
-// The code points of general category Zs or bidirectional class WS, B or S.
-bool is_white_space(char32_t cp) {
-  if (cp < 0x80) return is_ascii_white_space(static_cast<unsigned char>(cp));
-  switch (cp) {
-    case 0x0085:
-    case 0x00A0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-      return true;
-    default:
-      return cp >= 0x2000 && cp <= 0x200A;
-  }
-}
-
 // One word of a text: its bytes [begin, end) and its length in code points.
 struct Word {
   std::size_t begin;
@@ -66,64 +40,30 @@ struct WrapScratch {
   std::vector<std::size_t> line_starts;
 };
 
-// True when the code point decoded from [pos, next) is a real U+FFFD rather
-// than the decoder's stand-in for ill-formed bytes.
-bool is_encoded_replacement(std::string_view text, std::size_t pos,
-                            std::size_t next) {
-  return text.substr(pos, next - pos) == "\xEF\xBF\xBD";
-}
-
-// Splits `text` into its words. Returns false, with `words` incomplete,
-// when `text` is not valid UTF-8. ASCII bytes are classified without
-// decoding, since captions are mostly ASCII.
-bool split_words(std::string_view text, std::vector<Word>& words) {
-  using sublimo::detail::next_code_point;
-  using sublimo::detail::REPLACEMENT_CHARACTER;
+// Splits `text`, valid UTF-8, into its words. ASCII bytes are classified
+// without decoding, since captions are mostly ASCII.
+void split_words(std::string_view text, std::vector<Word>& words) {
   words.clear();
-  const std::size_t size = text.size();
-  std::size_t pos = 0;
-  // Decodes the non-ASCII code point at `pos` into `cp`, its end into
-  // `next`; false for ill-formed bytes.
-  const auto decode = [&](char32_t& cp, std::size_t& next) {
-    next = pos;
-    cp = next_code_point(text, next);
-    return cp != REPLACEMENT_CHARACTER ||
-           is_encoded_replacement(text, pos, next);
-  };
-  for (;;) {
-    // The white space before a word.
-    for (;;) {
-      if (pos == size) return true;
-      const auto byte = static_cast<unsigned char>(text[pos]);
-      if (byte < 0x80) {
-        if (!is_ascii_white_space(byte)) break;
-        ++pos;
-        continue;
-      }
-      char32_t cp;
-      std::size_t next;
-      if (!decode(cp, next)) return false;
-      if (!is_white_space(cp)) break;
-      pos = next;
+  bool in_word = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    char32_t cp = byte;
+    if (byte < 0x80) {
+      ++pos;
+    } else {
+      cp = sublimo::detail::next_code_point(text, pos);
     }
-    // The word.
-    const std::size_t begin = pos;
-    std::size_t length = 0;
-    while (pos < size) {
-      const auto byte = static_cast<unsigned char>(text[pos]);
-      if (byte < 0x80) {
-        if (is_ascii_white_space(byte)) break;
-        ++pos;
-      } else {
-        char32_t cp;
-        std::size_t next;
-        if (!decode(cp, next)) return false;
-        if (is_white_space(cp)) break;
-        pos = next;
-      }
-      ++length;
+    if (sublimo::detail::is_white_space(cp)) {
+      in_word = false;
+      continue;
     }
-    words.push_back({begin, pos, length});
+    if (!in_word) {
+      words.push_back({start, start, 0});
+      in_word = true;
+    }
+    words.back().end = pos;
+    ++words.back().length;
   }
 }
 
@@ -133,12 +73,13 @@ bool split_words(std::string_view text, std::vector<Word>& words) {
 // second output line begins has to be found.
 void append_cue_text(std::string& out, std::string_view text,
                      std::size_t max_length, WrapScratch& scratch) {
+  // Ill-formed bytes become U+FFFD, each counting as one code point.
   std::string repaired;
-  if (!split_words(text, scratch.words)) {
+  if (!sublimo::detail::is_valid_utf8(text)) {
     repaired = sublimo::detail::to_valid_utf8(text);
     text = repaired;
-    split_words(text, scratch.words);
   }
+  split_words(text, scratch.words);
   const std::vector<Word>& words = scratch.words;
   std::vector<std::size_t>& line_starts = scratch.line_starts;
   line_starts.clear();
