@@ -1,7 +1,8 @@
-// Tests of the main window: the video-id extraction, the window's elements
-// and their placement, and the generate action with the retrieval replaced
-// and the real message boxes read back.
-#include "front_end/main_window.hpp"
+// Tests of the Qt main window: its elements and their placement, the
+// generate action with the video service stood in for and the real message
+// boxes read back, the save dialog's seam, and the window staying alive
+// while the work runs.
+#include "front_end/qt/main_window.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +18,25 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "front_end/srt_writer.hpp"
 #include "sublimo/sublimo.hpp"
+#include "tests/front_end/stand_in_service.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using front_end::extract_video_id;
 using front_end::MainWindow;
 using sublimo::TranscriptEntry;
 
@@ -58,54 +62,6 @@ class QtApplicationEnvironment : public ::testing::Environment {
 // GoogleTest takes ownership of the environment.
 [[maybe_unused]] ::testing::Environment* const qt_environment =
     ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
-
-// ---------------------------------------------------------------- video id
-
-struct VideoIdCase {
-  const char* name;
-  std::string video_url;
-  std::optional<std::string> expected;
-};
-
-TEST(ExtractVideoId, FindsTheFirstMatchOfThePattern) {
-  const std::string site = "https://www.youtube.com";
-  const std::vector<VideoIdCase> cases = {
-      {"watch", site + "/watch?v=Ab3_De6-Gh9", "Ab3_De6-Gh9"},
-      {"watch with time", site + "/watch?v=Ab3_De6-Gh9&t=42s", "Ab3_De6-Gh9"},
-      {"v after another key", site + "/watch?feature=share&v=Ab3_De6-Gh9",
-       "Ab3_De6-Gh9"},
-      {"short address", "https://youtu.be/Ab3_De6-Gh9", "Ab3_De6-Gh9"},
-      {"short address with query", "https://youtu.be/Ab3_De6-Gh9?si=xyz",
-       "Ab3_De6-Gh9"},
-      {"embed", site + "/embed/Ab3_De6-Gh9?start=10", "Ab3_De6-Gh9"},
-      {"shorts", site + "/shorts/Ab3_De6-Gh9", "Ab3_De6-Gh9"},
-      {"first 11 of a longer run", site + "/watch?v=Ab3_De6-Gh9XYZ",
-       "Ab3_De6-Gh9"},
-      {"earlier path segment wins",
-       site + "/shared-clips-one/watch?v=Ab3_De6-Gh9", "shared-clip"},
-      {"v= ending another key", site + "/watch?rev=Xy1Xy1Xy1Xy1&v=Ab3_De6-Gh9",
-       "Xy1Xy1Xy1Xy"},
-      {"host of 11 id characters", "https://abcdefghijk.example/x",
-       "abcdefghijk"},
-      {"failed candidate, later match", site + "/watch?v=short&v=Ab3_De6-Gh9",
-       "Ab3_De6-Gh9"},
-      {"v= and 11 characters alone", "v=Ab3_De6-Gh9", "Ab3_De6-Gh9"},
-      {"slash and 11 characters alone", "/Ab3_De6-Gh9", "Ab3_De6-Gh9"},
-      {"upper-case V", site + "/watch?V=Ab3_De6-Gh9", std::nullopt},
-      {"only 7 id characters", site + "/watch?v=Ab3_De6", std::nullopt},
-      {"non-ASCII letter", site + "/watch?v=Ab3_De6-Gh\u00e9x", std::nullopt},
-      {"10 characters at the end", "/Ab3_De6-Gh", std::nullopt},
-      {"bare id", "Ab3_De6-Gh9", std::nullopt},
-      {"leading space", " v=Ab3_De6-Gh9", "Ab3_De6-Gh9"},
-      {"space after the slash", "https://youtu.be/ Ab3_De6-Gh9", std::nullopt},
-      {"line feed after the id", "/Ab3_De6-Gh9\nx", "Ab3_De6-Gh9"},
-      {"empty", "", std::nullopt},
-  };
-  for (const VideoIdCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(extract_video_id(c.video_url), c.expected);
-  }
-}
 
 // ------------------------------------------------------------- the window
 
@@ -161,11 +117,29 @@ TEST_F(MainWindowLayout, HasTheTextsAndEmptyFields) {
   EXPECT_EQ(_url_label->text(), URL_LABEL);
   EXPECT_EQ(_output_label->text(), OUTPUT_LABEL);
   EXPECT_EQ(_window.generate_button()->text(), QStringLiteral("Generuj"));
+  EXPECT_EQ(_window.browse_button()->text(), QStringLiteral("Procházet…"));
   EXPECT_TRUE(_window.url_entry()->text().isEmpty());
   EXPECT_TRUE(_window.output_entry()->text().isEmpty());
   EXPECT_EQ(_window.findChildren<QLabel*>().size(), 2);
   EXPECT_EQ(_window.findChildren<QLineEdit*>().size(), 2);
-  EXPECT_EQ(_window.findChildren<QPushButton*>().size(), 1);
+  EXPECT_EQ(_window.findChildren<QPushButton*>().size(), 2);
+}
+
+TEST_F(MainWindowLayout, TabOrderRunsDownTheWindow) {
+  // The next widget that Tab reaches: the focus chain without the widgets
+  // that take no focus from Tab (labels, frames).
+  const auto next_tab_stop = [](QWidget* widget) {
+    do {
+      widget = widget->nextInFocusChain();
+    } while (!(widget->focusPolicy() & Qt::TabFocus));
+    return widget;
+  };
+  const std::vector<QWidget*> order = {
+      _window.url_entry(), _window.output_entry(), _window.browse_button(),
+      _window.generate_button(), _window.url_entry()};
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+    EXPECT_EQ(next_tab_stop(order[i]), order[i + 1]) << "after element " << i;
+  }
 }
 
 TEST_F(MainWindowLayout, ContainerFrameFillsTheWindow) {
@@ -175,7 +149,10 @@ TEST_F(MainWindowLayout, ContainerFrameFillsTheWindow) {
   ASSERT_NE(qobject_cast<QFrame*>(children.front()), nullptr);
   EXPECT_EQ(children.front()->geometry(), _window.rect());
   for (QWidget* element : elements()) {
-    EXPECT_EQ(element->parentWidget(), children.front());
+    // The file-name field sits on a line of its own with "Procházet…".
+    QWidget* parent = element->parentWidget();
+    if (element == _window.output_entry()) parent = parent->parentWidget();
+    EXPECT_EQ(parent, children.front());
   }
   _window.resize(640, 400);
   EXPECT_EQ(children.front()->geometry(), _window.rect());
@@ -188,6 +165,9 @@ TEST_F(MainWindowLayout, FieldsAreFiftyAverageCharactersWide) {
     EXPECT_GE(field->sizeHint().width(), characters);
     EXPECT_LE(field->sizeHint().width(), characters + 24);
   }
+  // Beside "Procházet…" the file-name field never gets narrower than 40.
+  QLineEdit* output = _window.output_entry();
+  EXPECT_GE(output->width(), output->fontMetrics().averageCharWidth() * 40);
 }
 
 // Placement at several window sizes. Per element, the outer space above and
@@ -227,11 +207,17 @@ TEST_F(MainWindowLayout, PacksTheElementsTopToBottom) {
       EXPECT_EQ(rect.x(), 20);
       EXPECT_EQ(rect.width(), label->sizeHint().width());
     }
-    for (QLineEdit* field : {_window.url_entry(), _window.output_entry()}) {
-      const QRect rect = rect_in(_window, *field);
-      EXPECT_EQ(rect.x(), 20);
-      EXPECT_EQ(rect.width(), width - 40);
-    }
+    // The address field spans the inner width; the file-name field and
+    // "Procházet…" share it.
+    const QRect url = rect_in(_window, *_window.url_entry());
+    EXPECT_EQ(url.x(), 20);
+    EXPECT_EQ(url.width(), width - 40);
+    const QRect output = rect_in(_window, *_window.output_entry());
+    const QRect browse = rect_in(_window, *_window.browse_button());
+    EXPECT_EQ(output.x(), 20);
+    EXPECT_GT(browse.x(), output.x() + output.width());
+    EXPECT_EQ(browse.x() + browse.width(), width - 20);
+    EXPECT_NEAR(browse.center().y(), output.center().y(), 1);
     const QRect button = r[4];
     EXPECT_EQ(button.width(), _window.generate_button()->sizeHint().width());
     EXPECT_NEAR(button.x() + button.width() / 2.0, width / 2.0, 1.0);
@@ -272,13 +258,15 @@ struct ShownBox {
   bool ok_button;
   bool wait_cursor_shown;  // whether any override cursor was active
   Qt::TextFormat text_format;
+  QStringList buttons;  // the buttons' texts
 };
 
-// Reads and dismisses every modal message box that appears while it lives.
-// The timer fires only inside an event loop, which is the box's own.
+// Reads and dismisses every modal message box that appears while it lives,
+// answering a question with "Ano" when `yes`, else "Ne". The timer fires
+// only inside an event loop: the box's own, or the one a test waits in.
 class MessageBoxReader {
  public:
-  MessageBoxReader() {
+  explicit MessageBoxReader(bool yes = false) : _yes(yes) {
     QObject::connect(&_timer, &QTimer::timeout, [this] { read_box(); });
     _timer.start(0);
   }
@@ -291,38 +279,113 @@ class MessageBoxReader {
     if (box == nullptr || !box->isVisible()) {
       return;
     }
-    _boxes.push_back(
-        {box->windowTitle(), box->text(), box->icon(), box->buttons().size(),
-         box->button(QMessageBox::Ok) != nullptr,
-         QApplication::overrideCursor() != nullptr, box->textFormat()});
+    QStringList buttons;
+    QAbstractButton* answer = nullptr;
+    for (QAbstractButton* button : box->buttons()) {
+      buttons.push_back(button->text());
+      if (button->text() ==
+          (_yes ? QStringLiteral("Ano") : QStringLiteral("Ne"))) {
+        answer = button;
+      }
+    }
+    _boxes.push_back({box->windowTitle(), box->text(), box->icon(),
+                      box->buttons().size(),
+                      box->button(QMessageBox::Ok) != nullptr,
+                      QApplication::overrideCursor() != nullptr,
+                      box->textFormat(), buttons});
     if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
       ok->click();
+    } else if (answer != nullptr) {
+      answer->click();
     } else {
       box->reject();
     }
   }
 
+  bool _yes;
   QTimer _timer;
   std::vector<ShownBox> _boxes;
 };
 
-// The window with the video service replaced by `retrieval`.
-class ScriptedWindow : public MainWindow {
+// A video service whose one Czech track gives what `retrieval` returns.
+// Its members are read by the test only after the work's box has arrived.
+class ScriptedService : public front_end::CaptionService {
  public:
   std::function<std::vector<TranscriptEntry>(const std::string&)> retrieval;
   std::vector<std::string> requested_ids;
   std::vector<bool> wait_cursor_during_retrieval;
 
- protected:
-  std::vector<TranscriptEntry> retrieve_transcript(
+  sublimo::TranscriptList list_transcripts(
       const std::string& video_id) override {
     requested_ids.push_back(video_id);
+    // Read on the worker; the window's thread does not change the cursor
+    // while the work runs.
     const QCursor* cursor = QApplication::overrideCursor();
     wait_cursor_during_retrieval.push_back(cursor != nullptr &&
                                            cursor->shape() == Qt::WaitCursor);
-    return retrieval(video_id);
+    return _czech.list_transcripts(video_id);
   }
+  std::vector<TranscriptEntry> fetch(
+      const sublimo::Transcript& transcript) override {
+    return retrieval(transcript.video_id());
+  }
+
+ private:
+  test_support::StandInService _czech;
 };
+
+// The window with the video service replaced by `retrieval`, and the save
+// dialog by `dialog_answer`.
+class ScriptedWindow : public MainWindow {
+ public:
+  explicit ScriptedWindow(std::shared_ptr<ScriptedService> service =
+                              std::make_shared<ScriptedService>())
+      : MainWindow(service),
+        retrieval(service->retrieval),
+        requested_ids(service->requested_ids),
+        wait_cursor_during_retrieval(service->wait_cursor_during_retrieval),
+        _service(std::move(service)) {}
+
+  std::function<std::vector<TranscriptEntry>(const std::string&)>& retrieval;
+  std::vector<std::string>& requested_ids;
+  std::vector<bool>& wait_cursor_during_retrieval;
+  std::optional<QString> dialog_answer;
+  std::vector<QString> dialog_proposals;
+
+ protected:
+  std::optional<QString> choose_output_file(const QString& proposal) override {
+    dialog_proposals.push_back(proposal);
+    return dialog_answer;
+  }
+
+ private:
+  std::shared_ptr<ScriptedService> _service;
+};
+
+// Runs the window's event loop until `done` holds (at most 30 s).
+template <typename Condition>
+bool process_events_until(Condition done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > 30000) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+// Clicks "Generuj" and lets the window work until it is idle again with
+// its boxes shown.
+std::vector<ShownBox> click_and_wait(MainWindow& window, bool yes = false) {
+  MessageBoxReader reader(yes);
+  window.generate_button()->click();
+  EXPECT_TRUE(process_events_until([&] {
+    return !window.busy() && !reader.boxes().empty() &&
+           QApplication::activeModalWidget() == nullptr;
+  }));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  return reader.boxes();
+}
 
 const std::string VIDEO_URL = "https://www.youtube.com/watch?v=Ab3_De6-Gh9";
 const QString ERROR_PREFIX = QStringLiteral("Chyba při získávání přepisu: ");
@@ -371,12 +434,7 @@ class GenerateSrt : public ::testing::Test {
     return press_again();
   }
 
-  std::vector<ShownBox> press_again() {
-    MessageBoxReader reader;
-    _window.generate_button()->click();
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    return reader.boxes();
-  }
+  std::vector<ShownBox> press_again() { return click_and_wait(_window); }
 
   // What write_srt itself puts into a file for `_transcript`.
   std::string expected_contents() {
@@ -585,12 +643,11 @@ class GenerateSrtEndToEnd : public ::testing::Test {
            "\"},\"languageCode\":\"" + code + "\",\"kind\":\"" + kind + "\"}";
   }
 
-  std::vector<ShownBox> press(const std::string& output_filename) {
+  std::vector<ShownBox> press(const std::string& output_filename,
+                              bool yes = false) {
     _window.url_entry()->setText(QString::fromStdString(VIDEO_URL));
     _window.output_entry()->setText(QString::fromStdString(output_filename));
-    MessageBoxReader reader;
-    _window.generate_button()->click();
-    return reader.boxes();
+    return click_and_wait(_window, yes);
   }
 
   test_support::LocalServer _youtube;
@@ -645,6 +702,164 @@ TEST_F(GenerateSrtEndToEnd, VideoWithoutCzechShowsTheListing) {
             std::string::npos)
       << text;
   EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+TEST_F(GenerateSrtEndToEnd,
+       AnoFetchesTheCzechTranslationWithoutReadingThePageAgain) {
+  _youtube.serve(
+      "/watch",
+      watch_page("{\"baseUrl\":\"https://www.youtube.com/api/timedtext?"
+                 "v=Ab3_De6-Gh9&amp;lang=en\",\"name\":{\"simpleText\":"
+                 "\"English\"},\"languageCode\":\"en\",\"isTranslatable\":"
+                 "true}],\"translationLanguages\":[{\"languageCode\":\"cs\","
+                 "\"languageName\":{\"simpleText\":\"Czech\"}}"));
+  _youtube.serve("/api/timedtext",
+                 "<transcript><text start=\"0\" dur=\"1\">Ahoj</text>"
+                 "</transcript>",
+                 "text/xml; charset=UTF-8");
+
+  const std::string output = (_directory.path() / "preklad.srt").string();
+  const auto boxes = press(output, /*yes=*/true);
+
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].title, QStringLiteral("Titulky"));
+  EXPECT_EQ(boxes[0].text.toStdString(),
+            "Video nemá české titulky. Vytvořit je strojovým překladem z "
+            "jazyka „English“?");
+  EXPECT_EQ(boxes[1].text.toStdString(),
+            "Titulky (strojový překlad z jazyka English) byly uloženy jako " +
+                output + ".");
+  EXPECT_EQ(read_file(output), "1\n00:00:00,000 --> 00:00:01,000\nAhoj\n\n");
+  EXPECT_EQ(_youtube.requests_for("/watch").size(), 1u);
+  const auto documents = _youtube.requests_for("/api/timedtext");
+  ASSERT_EQ(documents.size(), 1u);
+  EXPECT_EQ(documents[0].query, "v=Ab3_De6-Gh9&lang=en&tlang=cs");
+}
+
+// -------------------------------------------------- machine translation
+
+TEST_F(GenerateSrt, QuestionBoxOffersTheMachineTranslation) {
+  auto service = std::make_shared<test_support::StandInService>();
+  service->description = test_support::caption_description(
+      test_support::caption_track("en", "English", "", true));
+  MainWindow window(service);
+  window.url_entry()->setText(QString::fromStdString(VIDEO_URL));
+  const fs::path output = _directory / "titulky.srt";
+  window.output_entry()->setText(QString::fromStdString(output.string()));
+
+  auto boxes = click_and_wait(window, /*yes=*/false);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].title, QStringLiteral("Titulky"));
+  EXPECT_EQ(boxes[0].icon, QMessageBox::Question);
+  EXPECT_EQ(boxes[0].buttons,
+            (QStringList{QStringLiteral("Ano"), QStringLiteral("Ne")}));
+  EXPECT_FALSE(boxes[0].wait_cursor_shown);
+  EXPECT_EQ(boxes[1].title, QStringLiteral("Chyba"));
+  EXPECT_TRUE(boxes[1].text.startsWith(ERROR_PREFIX + QStringLiteral("\n")));
+  EXPECT_FALSE(fs::exists(output));
+
+  boxes = click_and_wait(window, /*yes=*/true);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].title, QStringLiteral("Hotovo"));
+  EXPECT_EQ(boxes[1].text.toStdString(),
+            "Titulky (strojový překlad z jazyka English) byly uloženy jako " +
+                output.string() + ".");
+  EXPECT_TRUE(fs::exists(output));
+}
+
+// ------------------------------------------------------- the save dialog
+
+TEST_F(GenerateSrt, SaveDialogFillsTheFileNameField) {
+  _window.output_entry()->setText(QStringLiteral("prednaska"));
+  _window.dialog_answer = QStringLiteral("/tmp/jinde/Přednáška č. 3.srt");
+  _window.browse_button()->click();
+  ASSERT_EQ(_window.dialog_proposals.size(), 1u);
+  // The field's text as the proposed name, first in the Documents folder.
+  EXPECT_EQ(
+      _window.dialog_proposals[0],
+      QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+          .filePath(QStringLiteral("prednaska")));
+  EXPECT_EQ(_window.output_entry()->text(),
+            QStringLiteral("/tmp/jinde/Přednáška č. 3.srt"));
+
+  // Then in the last folder used; a cancelled dialog changes nothing.
+  _window.output_entry()->setText(QStringLiteral("dalsi"));
+  _window.dialog_answer = std::nullopt;
+  _window.browse_button()->click();
+  ASSERT_EQ(_window.dialog_proposals.size(), 2u);
+  EXPECT_EQ(_window.dialog_proposals[1], QStringLiteral("/tmp/jinde/dalsi"));
+  EXPECT_EQ(_window.output_entry()->text(), QStringLiteral("dalsi"));
+}
+
+// ------------------------------------------ the window while work runs
+
+TEST_F(GenerateSrt, WindowStaysAliveAndBusyWhileTheWorkRuns) {
+  auto service = std::make_shared<test_support::StandInService>();
+  MainWindow window(service);
+  window.show();
+  window.url_entry()->setText(QString::fromStdString(VIDEO_URL));
+  const fs::path output = _directory / "titulky.srt";
+  window.output_entry()->setText(QString::fromStdString(output.string()));
+
+  service->hold();
+  MessageBoxReader reader;
+  window.generate_button()->click();
+  ASSERT_TRUE(process_events_until([&] { return service->waiting(); }));
+
+  // The window's thread keeps running its event loop: a timer fires.
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start(1);
+  ASSERT_TRUE(process_events_until([&] { return ticks >= 5; }));
+  EXPECT_TRUE(window.busy());
+  EXPECT_FALSE(window.generate_button()->isEnabled());
+  EXPECT_FALSE(window.browse_button()->isEnabled());
+  EXPECT_TRUE(window.url_entry()->isReadOnly());
+  EXPECT_TRUE(window.output_entry()->isReadOnly());
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  // A second press while busy does nothing.
+  window.generate_srt();
+  EXPECT_TRUE(reader.boxes().empty());
+
+  service->release();
+  ASSERT_TRUE(process_events_until([&] {
+    return !window.busy() && !reader.boxes().empty() &&
+           QApplication::activeModalWidget() == nullptr;
+  }));
+  ASSERT_EQ(reader.boxes().size(), 1u);
+  EXPECT_EQ(reader.boxes()[0].title, QStringLiteral("Hotovo"));
+  EXPECT_EQ(service->calls().size(), 2u);  // one listing, one fetch
+  EXPECT_TRUE(window.generate_button()->isEnabled());
+  EXPECT_TRUE(window.browse_button()->isEnabled());
+  EXPECT_FALSE(window.url_entry()->isReadOnly());
+  EXPECT_FALSE(window.output_entry()->isReadOnly());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(GenerateSrt, ClosingWhileTheWorkRunsShowsNothingAndWritesNothing) {
+  auto service = std::make_shared<test_support::StandInService>();
+  const fs::path output = _directory / "titulky.srt";
+  MessageBoxReader reader;
+  {
+    MainWindow window(service);
+    window.show();
+    window.url_entry()->setText(QString::fromStdString(VIDEO_URL));
+    window.output_entry()->setText(QString::fromStdString(output.string()));
+    service->hold();
+    window.generate_button()->click();
+    ASSERT_TRUE(process_events_until([&] { return service->waiting(); }));
+    window.close();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+  // The abandoned work ends by itself later; nothing of it shows.
+  service->release();
+  ASSERT_TRUE(process_events_until(
+      [] { return front_end::GenerationRunner::running_workers() == 0; }));
+  QApplication::processEvents();
+  EXPECT_TRUE(reader.boxes().empty());
+  EXPECT_FALSE(fs::exists(output));
 }
 
 }  // namespace

@@ -1,0 +1,177 @@
+// The rules of the "Generuj" action: the video id, the file name's suffix,
+// the Czech transcript or its machine translation, and the box for each
+// outcome.
+#include "front_end/generate_action.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include "front_end/srt_writer.hpp"
+
+namespace front_end {
+
+namespace {
+
+constexpr std::size_t VIDEO_ID_LENGTH = 11;
+constexpr std::string_view SRT_SUFFIX = ".srt";
+constexpr const char* CZECH = "cs";
+
+// The message of a thrown object that is not a std::exception.
+constexpr const char* UNKNOWN_FAILURE = "unknown failure";
+
+bool is_id_character(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+         (c >= 'a' && c <= 'z') || c == '_' || c == '-';
+}
+
+MessageBox failure_box(std::string_view failure_text) {
+  return {BoxKind::error, "Chyba",
+          "Chyba při získávání přepisu: " + std::string(failure_text)};
+}
+
+// The failure being handled, as the error box shows it.
+MessageBox current_failure_box() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return failure_box(e.what());
+  } catch (...) {
+    return failure_box(UNKNOWN_FAILURE);
+  }
+}
+
+// The track to machine-translate into Czech: the first translatable one in
+// the catalogue's order (manually created tracks come first) that YouTube
+// can put into Czech.
+std::optional<sublimo::Transcript> czech_translation_source(
+    const sublimo::TranscriptList& catalogue) {
+  for (const sublimo::Transcript& transcript : catalogue) {
+    const auto& targets = transcript.translation_languages();
+    if (std::any_of(targets.begin(), targets.end(), [](const auto& target) {
+          return target.language_code == CZECH;
+        })) {
+      return transcript;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// A direct scan, equivalent to searching "(?:v=|\/)([0-9A-Za-z_-]{11}).*":
+// at each position only one alternative can apply ("v" and "/" differ), the
+// trailing ".*" always matches (it may match nothing), so the first match is
+// at the leftmost position where "v=" or "/" is followed by 11 id
+// characters. Id characters are ASCII, so bytes of multi-byte UTF-8
+// sequences never count as one, exactly as in the pattern.
+std::optional<std::string> extract_video_id(std::string_view video_url) {
+  for (std::size_t i = 0; i < video_url.size(); ++i) {
+    std::size_t id_begin = 0;
+    if (video_url[i] == '/') {
+      id_begin = i + 1;
+    } else if (video_url.substr(i).starts_with("v=")) {
+      id_begin = i + 2;
+    } else {
+      continue;
+    }
+    if (video_url.size() - id_begin < VIDEO_ID_LENGTH) {
+      // Later positions leave even fewer characters.
+      return std::nullopt;
+    }
+    const std::string_view id = video_url.substr(id_begin, VIDEO_ID_LENGTH);
+    if (std::all_of(id.begin(), id.end(), is_id_character)) {
+      return std::string(id);
+    }
+  }
+  return std::nullopt;
+}
+
+// Byte-wise on UTF-8: the suffix is ASCII, so its bytes end the text exactly
+// when the last four characters are ".srt".
+std::string with_srt_suffix(std::string output_filename) {
+  if (!output_filename.ends_with(SRT_SUFFIX)) output_filename += SRT_SUFFIX;
+  return output_filename;
+}
+
+sublimo::TranscriptList YouTubeService::list_transcripts(
+    const std::string& video_id) {
+  return sublimo::Sublimo::list_transcripts(video_id);
+}
+
+std::vector<sublimo::TranscriptEntry> YouTubeService::fetch(
+    const sublimo::Transcript& transcript) {
+  return transcript.fetch();
+}
+
+Generation::Generation(std::shared_ptr<CaptionService> service,
+                       std::string video_id, std::string output_filename)
+    : _service(std::move(service)),
+      _video_id(std::move(video_id)),
+      _output_filename(std::move(output_filename)),
+      _write(write_srt) {}
+
+std::variant<MessageBox, Generation> Generation::start(
+    std::shared_ptr<CaptionService> service, std::string_view video_url,
+    std::string_view output_filename) {
+  std::optional<std::string> video_id = extract_video_id(video_url);
+  if (!video_id) {
+    return MessageBox{BoxKind::error, "Chyba", "Neplatná adresa videa!"};
+  }
+  return Generation(std::move(service), std::move(*video_id),
+                    with_srt_suffix(std::string(output_filename)));
+}
+
+MessageBox Generation::retrieve() {
+  _translation_source.reset();
+  try {
+    const sublimo::TranscriptList catalogue =
+        _service->list_transcripts(_video_id);
+    std::vector<sublimo::TranscriptEntry> transcript;
+    try {
+      transcript = _service->fetch(catalogue.find_transcript({CZECH}));
+    } catch (const sublimo::NoTranscriptFound& no_czech) {
+      _translation_source = czech_translation_source(catalogue);
+      if (!_translation_source) throw;
+      _no_czech_text = failure_box(no_czech.what()).text;
+      return {BoxKind::question, "Titulky",
+              "Video nemá české titulky. Vytvořit je strojovým překladem z "
+              "jazyka „" +
+                  _translation_source->language() + "“?"};
+    }
+    return write(transcript,
+                 "Titulky byly uloženy jako " + _output_filename + ".");
+  } catch (...) {
+    return current_failure_box();
+  }
+}
+
+MessageBox Generation::translate() {
+  try {
+    if (!_translation_source) {
+      throw std::logic_error("nothing to translate: no question was asked");
+    }
+    const std::string& source = _translation_source->language();
+    const std::vector<sublimo::TranscriptEntry> transcript =
+        _service->fetch(_translation_source->translate(CZECH));
+    return write(transcript, "Titulky (strojový překlad z jazyka " + source +
+                                 ") byly uloženy jako " + _output_filename +
+                                 ".");
+  } catch (...) {
+    return current_failure_box();
+  }
+}
+
+MessageBox Generation::decline() const {
+  return {BoxKind::error, "Chyba", _no_czech_text};
+}
+
+MessageBox Generation::write(
+    const std::vector<sublimo::TranscriptEntry>& transcript,
+    const std::string& success_text) {
+  _write(transcript, _output_filename);
+  return {BoxKind::information, "Hotovo", success_text};
+}
+
+}  // namespace front_end

@@ -1,0 +1,121 @@
+// The "Generuj" action without a window toolkit: from the two fields to the
+// message box the window shows. Both windows (Qt on Linux, Win32 on
+// Windows) drive it the same way; they differ only in how they show a box
+// and how an outcome reaches their own thread.
+//
+// What runs where: start() and decline() run on the window's thread;
+// retrieve() and translate() do the network and the file, so the window
+// runs them on a worker thread (GenerationRunner), one at a time.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "sublimo/sublimo.hpp"
+
+namespace front_end {
+
+// The 11-character video id in `video_url`, or none: the first match of
+// "(?:v=|\/)([0-9A-Za-z_-]{11}).*" searched in the address as typed.
+std::optional<std::string> extract_video_id(std::string_view video_url);
+
+// `output_filename` with ".srt" appended unless it already ends with it
+// (exactly, case-sensitive).
+std::string with_srt_suffix(std::string output_filename);
+
+enum class BoxKind {
+  information,  // one OK button
+  error,        // one OK button
+  question,     // "Ano" and "Ne"; closing the box answers "Ne"
+};
+
+// A modal message box: its icon, title and text. The text is plain text.
+struct MessageBox {
+  BoxKind kind;
+  std::string title;
+  std::string text;
+
+  friend bool operator==(const MessageBox&, const MessageBox&) = default;
+};
+
+// What the action needs of the video service: a video's catalogue, read
+// once per press, and the entries of one of its transcripts. The program
+// uses YouTubeService; tests stand in for it. Called on the worker thread,
+// by one worker at a time.
+class CaptionService {
+ public:
+  virtual ~CaptionService() = default;
+  virtual sublimo::TranscriptList list_transcripts(
+      const std::string& video_id) = 0;
+  virtual std::vector<sublimo::TranscriptEntry> fetch(
+      const sublimo::Transcript& transcript) = 0;
+};
+
+// YouTube through the sublimo package: no proxies, no cookie file, markup
+// removed.
+class YouTubeService final : public CaptionService {
+ public:
+  sublimo::TranscriptList list_transcripts(
+      const std::string& video_id) override;
+  std::vector<sublimo::TranscriptEntry> fetch(
+      const sublimo::Transcript& transcript) override;
+};
+
+// One press of "Generuj", from the fields to the last box.
+class Generation {
+ public:
+  // Window thread: the fields exactly as typed. Without a video id in the
+  // address, the error box to show, and nothing else happens; otherwise the
+  // work to run.
+  static std::variant<MessageBox, Generation> start(
+      std::shared_ptr<CaptionService> service, std::string_view video_url,
+      std::string_view output_filename);
+
+  // Worker thread: reads the catalogue once, fetches the Czech transcript
+  // (a manually created track before a generated one) and writes the file.
+  // Returns the success box or the error box; or, when the video has no
+  // Czech track but a track YouTube can translate into Czech, the question
+  // whose answer goes to translate() or decline().
+  MessageBox retrieve();
+  // Worker thread, after "Ano": the source track translated into Czech,
+  // written under the same file rules. The catalogue of retrieve() is
+  // reused: no second watch-page request.
+  MessageBox translate();
+  // Window thread, after "Ne" or a closed question: the error box the
+  // video without a Czech track gives.
+  MessageBox decline() const;
+
+  const std::string& video_id() const noexcept { return _video_id; }
+  // The file name as written: the field's text with the suffix rule.
+  const std::string& output_filename() const noexcept {
+    return _output_filename;
+  }
+
+  // How the file is written: write_srt unless replaced. GenerationRunner
+  // wraps it, so that closing the window never cuts a file short.
+  using Writer = std::function<void(
+      const std::vector<sublimo::TranscriptEntry>&, const std::string&)>;
+  void set_writer(Writer writer) { _write = std::move(writer); }
+
+ private:
+  Generation(std::shared_ptr<CaptionService> service, std::string video_id,
+             std::string output_filename);
+
+  MessageBox write(const std::vector<sublimo::TranscriptEntry>& transcript,
+                   const std::string& success_text);
+
+  std::shared_ptr<CaptionService> _service;
+  std::string _video_id;
+  std::string _output_filename;
+  Writer _write;
+  // Kept between retrieve() and the answer to its question.
+  std::optional<sublimo::Transcript> _translation_source;
+  std::string _no_czech_text;
+};
+
+}  // namespace front_end

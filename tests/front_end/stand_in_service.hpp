@@ -1,0 +1,112 @@
+// A video service for the action's tests that answers from memory: a
+// catalogue built from a caption description, and entries per transcript.
+// Shared by the tests of the toolkit-free action and of both windows.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "front_end/generate_action.hpp"
+#include "sublimo/sublimo.hpp"
+
+namespace test_support {
+
+// A caption track of a description; `translatable` gives it the
+// description's translation languages.
+inline std::string caption_track(const std::string& code,
+                                 const std::string& name,
+                                 const std::string& kind = "",
+                                 bool translatable = false) {
+  return "{\"baseUrl\":\"https://www.youtube.com/api/timedtext?v=Ab3_De6-Gh9"
+         "&lang=" +
+         code + "\",\"name\":{\"simpleText\":\"" + name +
+         "\"},\"languageCode\":\"" + code + "\",\"kind\":\"" + kind +
+         "\",\"isTranslatable\":" + (translatable ? "true" : "false") + "}";
+}
+
+// A description of `tracks` (caption_track texts, comma-separated) whose
+// translation languages are Czech and German.
+inline std::string caption_description(const std::string& tracks) {
+  return "{\"captionTracks\":[" + tracks +
+         "],\"translationLanguages\":["
+         "{\"languageCode\":\"de\",\"languageName\":{\"simpleText\":"
+         "\"German\"}},"
+         "{\"languageCode\":\"cs\",\"languageName\":{\"simpleText\":"
+         "\"Czech\"}}]}";
+}
+
+class StandInService : public front_end::CaptionService {
+ public:
+  // The catalogue every listing returns.
+  std::string description = caption_description(caption_track("cs", "Czech"));
+  // The entries of a fetched transcript; by default `entries`.
+  std::function<std::vector<sublimo::TranscriptEntry>(
+      const sublimo::Transcript&)>
+      fetching;
+  std::vector<sublimo::TranscriptEntry> entries = {
+      {"Dobrý den, vítejte u videa.", 0.0, 2.5},
+      {"Druhý řádek", 2.5, 3.25},
+  };
+  // What was asked, in order: "list <id>", "fetch <code> <address>".
+  std::vector<std::string> calls() const {
+    const std::lock_guard lock(_mutex);
+    return _calls;
+  }
+
+  sublimo::TranscriptList list_transcripts(
+      const std::string& video_id) override {
+    record("list " + video_id);
+    wait_while_held();
+    return sublimo::TranscriptList::build(nullptr, video_id,
+                                          nlohmann::json::parse(description));
+  }
+
+  std::vector<sublimo::TranscriptEntry> fetch(
+      const sublimo::Transcript& transcript) override {
+    record("fetch " + transcript.language_code() + " " + transcript._url());
+    return fetching ? fetching(transcript) : entries;
+  }
+
+  // While held, a listing waits: the work stays in progress until release().
+  void hold() {
+    const std::lock_guard lock(_mutex);
+    _held = true;
+  }
+  void release() {
+    {
+      const std::lock_guard lock(_mutex);
+      _held = false;
+    }
+    _released.notify_all();
+  }
+  // Whether a listing is waiting in hold.
+  bool waiting() const {
+    const std::lock_guard lock(_mutex);
+    return _waiting;
+  }
+
+ private:
+  void record(std::string call) {
+    const std::lock_guard lock(_mutex);
+    _calls.push_back(std::move(call));
+  }
+  void wait_while_held() {
+    std::unique_lock lock(_mutex);
+    _waiting = _held;
+    _released.wait(lock, [this] { return !_held; });
+    _waiting = false;
+  }
+
+  mutable std::mutex _mutex;
+  std::condition_variable _released;
+  bool _held = false;
+  bool _waiting = false;
+  std::vector<std::string> _calls;
+};
+
+}  // namespace test_support
