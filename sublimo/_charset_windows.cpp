@@ -180,6 +180,13 @@ std::string convert_code_page(std::string_view bytes, UINT code_page,
       }
     }
   }
+  // The Windows code pages 874 and 125x define no C1 controls: Windows
+  // reads their unassigned bytes as U+0080..U+009F, which iconv refuses.
+  if (code_page == 874 || (code_page >= 1250 && code_page <= 1258)) {
+    std::replace_if(
+        wide.begin(), wide.end(),
+        [](wchar_t c) { return c >= 0x80 && c <= 0x9F; }, REPLACEMENT_WIDE);
+  }
   return to_utf8(wide);
 }
 

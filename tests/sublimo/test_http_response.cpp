@@ -59,6 +59,11 @@ TEST(DecodeBody, CommonCharsets) {
        "¿Qué?"},
       {"windows-1252", "text/plain;charset=windows-1252", "\x93quoted\x94 \x80",
        "“quoted” €"},
+      {"a byte windows-1252 leaves unassigned",
+       "text/plain; charset=windows-1252",
+       "a\x81"
+       "b",
+       "a\uFFFDb"},
       {"windows-1250", "text/html; charset=windows-1250",
        "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2",
        "Příliš žluťoučký kůň"},
