@@ -526,6 +526,53 @@ TEST_F(Win32WindowLayout, MeasuresInTheMessageFontAndPlacesTheControls) {
   }
 }
 
+// Moved to a monitor of 144 DPI: Windows sends WM_DPICHANGED with the new
+// DPI and a suggested window rectangle.
+TEST_F(Win32WindowLayout, FollowsTheMonitorsDpi) {
+  constexpr int dpi = 144;
+  RECT window{};
+  GetWindowRect(_window->hwnd(), &window);
+  RECT suggested{window.left, window.top,
+                 window.left + (window.right - window.left) * 3 / 2,
+                 window.top + (window.bottom - window.top) * 3 / 2};
+  SendMessageW(_window->hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+               reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(_window->dpi(), dpi);
+
+  // The message font for 144 DPI, on every control.
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS,
+                                         sizeof metrics, &metrics, 0, dpi));
+  LOGFONTW font{};
+  ASSERT_NE(GetObjectW(_window->font(), sizeof font, &font), 0);
+  EXPECT_EQ(font.lfHeight, metrics.lfMessageFont.lfHeight);
+  for (HWND child = GetWindow(_window->hwnd(), GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)),
+              _window->font());
+  }
+
+  // Sizes and pads for 144 DPI: at least 750 × 375, the controls where the
+  // layout puts them.
+  const front_end::win32::LayoutMetrics& m = _window->layout_metrics();
+  EXPECT_EQ(m.dpi, dpi);
+  const Size client = client_size(_window->hwnd());
+  EXPECT_GE(client.width, 750);
+  EXPECT_GE(client.height, 375);
+  const WindowLayout l = lay_out(client, m);
+  EXPECT_EQ(rect_in_parent(_window->url_entry()), l.url_field);
+  EXPECT_EQ(rect_in_parent(_window->generate_button()), l.generate_button);
+  EXPECT_EQ(rect_in_parent(_window->url_entry()).x, 30);
+  MINMAXINFO limits{};
+  SendMessageW(_window->hwnd(), WM_GETMINMAXINFO, 0,
+               reinterpret_cast<LPARAM>(&limits));
+  RECT frame{0, 0, 750, 375};
+  AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
+  EXPECT_EQ(limits.ptMinTrackSize.x, frame.right - frame.left);
+  EXPECT_EQ(limits.ptMinTrackSize.y, frame.bottom - frame.top);
+}
+
 TEST_F(Win32WindowLayout, TabRunsAddressFileNameBrowseGenerate) {
   const std::vector<HWND> order = {
       _window->url_entry(), _window->output_entry(), _window->browse_button(),
