@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -618,6 +619,23 @@ TEST_F(GenerateSrt, WriteFailureShowsTheFileSystemMessage) {
   // Retrieved first, then the write failed; nothing was created.
   EXPECT_EQ(_window.requested_ids.size(), 1u);
   EXPECT_TRUE(files_in(_directory).empty());
+}
+
+// The whole program: closing its window while the work waits on a service
+// that never answers ends the process, without a box and without a file.
+TEST(ClosingTheProgram, WhileTheWorkRunsEndsItPromptly) {
+  test_support::TempDir directory;
+  const std::string output = (directory.path() / "titulky.srt").string();
+  QProcess program;
+  program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  program.start(QStringLiteral(CLOSE_WHILE_WORKING),
+                {QString::fromStdString(output)});
+  ASSERT_TRUE(program.waitForStarted(30000));
+  // Generous: the point is that it ends, not how fast a loaded machine is.
+  ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_FALSE(fs::exists(output));
 }
 
 // ------------------------------------------- through the real retrieval
