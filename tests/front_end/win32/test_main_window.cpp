@@ -855,6 +855,40 @@ TEST_F(Win32Window, ClosingWhileTheWorkRunsShowsNothingAndWritesNothing) {
   EXPECT_FALSE(fs::exists(output));
 }
 
+// The whole program: closing its window while the work waits on a service
+// that never answers ends the process, without a box and without a file.
+TEST(ClosingTheProgram, WhileTheWorkRunsEndsItPromptly) {
+  wchar_t test_program[MAX_PATH] = {};
+  ASSERT_NE(GetModuleFileNameW(nullptr, test_program, MAX_PATH), 0u);
+  const fs::path program =
+      fs::path(test_program).parent_path() / L"win32_close_while_working.exe";
+  const fs::path directory =
+      fs::temp_directory_path() /
+      ("titulky-close-" + std::to_string(GetCurrentProcessId()));
+  fs::create_directories(directory);
+  const fs::path output = directory / L"titulky.srt";
+
+  std::wstring command =
+      L"\"" + program.native() + L"\" \"" + output.native() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
+                             0, nullptr, nullptr, &startup, &process))
+      << narrow(program.native());
+  CloseHandle(process.hThread);
+  // Generous: the point is that it ends, not how fast a loaded machine is.
+  const DWORD waited = WaitForSingleObject(process.hProcess, 30000);
+  if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+  DWORD exit_code = 1;
+  GetExitCodeProcess(process.hProcess, &exit_code);
+  CloseHandle(process.hProcess);
+  ASSERT_EQ(waited, WAIT_OBJECT_0) << "the program did not end";
+  EXPECT_EQ(exit_code, 0u);
+  EXPECT_FALSE(fs::exists(output));
+  fs::remove_all(directory);
+}
+
 TEST_F(Win32Window, ClosingWithAnOutcomeOnItsWayDropsIt) {
   // The work ends and posts its box, but the window closes before the box
   // is taken from the queue.
