@@ -4,7 +4,9 @@
 // shows no box and leaves no file. Argument: the output file name.
 #include "front_end/win32/windows.hpp"
 
+#include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "front_end/generation_runner.hpp"
 #include "front_end/win32/main_window.hpp"
