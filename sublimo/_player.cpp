@@ -3,6 +3,7 @@
 // tracks whose watch-page address is withheld.
 #include "sublimo/_player.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -21,13 +22,29 @@ namespace {
 
 constexpr std::string_view API_KEY_START = R"("INNERTUBE_API_KEY":")";
 
-// The query parameters of `url`, "name=value" each, as written.
-std::vector<std::string_view> query_parameters(std::string_view url) {
+// An address in three parts: up to its query, the query (without '?'),
+// and the fragment (with '#'). A '?' inside the fragment starts no query.
+struct AddressParts {
+  std::string_view base;
+  std::string_view query;
+  std::string_view fragment;
+};
+
+AddressParts address_parts(std::string_view url) {
+  const std::size_t hash = std::min(url.find('#'), url.size());
+  const std::string_view before_fragment = url.substr(0, hash);
+  AddressParts parts{before_fragment, {}, url.substr(hash)};
+  const std::size_t question = before_fragment.find('?');
+  if (question != std::string_view::npos) {
+    parts.base = before_fragment.substr(0, question);
+    parts.query = before_fragment.substr(question + 1);
+  }
+  return parts;
+}
+
+// The query's parameters, "name=value" each, as written.
+std::vector<std::string_view> query_parameters(std::string_view query) {
   std::vector<std::string_view> parameters;
-  const std::size_t question = url.find('?');
-  if (question == std::string_view::npos) return parameters;
-  std::string_view query = url.substr(question + 1);
-  query = query.substr(0, query.find('#'));
   while (!query.empty()) {
     const std::size_t amp = query.find('&');
     parameters.push_back(query.substr(0, amp));
@@ -158,28 +175,23 @@ std::optional<std::string> innertube_api_key(std::string_view html) {
 }
 
 bool is_withheld_address(std::string_view url) {
-  for (const std::string_view parameter : query_parameters(url)) {
+  for (const std::string_view parameter :
+       query_parameters(address_parts(url).query)) {
     if (parameter == "exp=xpe" || parameter == "exp=xpv") return true;
   }
   return false;
 }
 
 std::string without_srv3(std::string_view url) {
-  const std::size_t question = url.find('?');
-  if (question == std::string_view::npos) return std::string(url);
-  const std::size_t hash = url.find('#', question);
-  const std::string_view fragment =
-      hash == std::string_view::npos ? std::string_view() : url.substr(hash);
-  std::string result(url.substr(0, question + 1));
-  bool first = true;
-  for (const std::string_view parameter : query_parameters(url)) {
-    if (parameter == "fmt=srv3") continue;
-    if (!first) result += '&';
-    result += parameter;
-    first = false;
+  const AddressParts parts = address_parts(url);
+  std::vector<std::string_view> kept = query_parameters(parts.query);
+  if (std::erase(kept, "fmt=srv3") == 0) return std::string(url);
+  std::string result(parts.base);
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    result += i == 0 ? '?' : '&';
+    result += kept[i];
   }
-  if (first) result.pop_back();  // no parameter left: no '?'
-  result += fragment;
+  result += parts.fragment;
   return result;
 }
 

@@ -454,6 +454,7 @@ TEST(PlayerAddresses, MarkedAddressesAreWithheld) {
       {"other letter case", base + "&exp=XPE", false},
       {"other name", base + "&xexp=xpe", false},
       {"in the fragment only", base + "#exp=xpe", false},
+      {"after a fragment's '?'", "https://www.youtube.com/#a?exp=xpe", false},
       {"in the path only", "https://www.youtube.com/exp=xpe", false},
   };
   for (const Case& c : cases) {
@@ -478,6 +479,9 @@ TEST(PlayerAddresses, Srv3FormatIsDropped) {
       {"other format stays", base + "?v=x&fmt=srv1", base + "?v=x&fmt=srv1"},
       {"other name stays", base + "?xfmt=srv3", base + "?xfmt=srv3"},
       {"fragment stays", base + "?v=x&fmt=srv3#t", base + "?v=x#t"},
+      {"in the fragment only", base + "?v=x#fmt=srv3", base + "?v=x#fmt=srv3"},
+      {"after a fragment's '?'", base + "#a?fmt=srv3", base + "#a?fmt=srv3"},
+      {"empty parameters stay", base + "?&fmt=srv3&&v=x", base + "?&&v=x"},
       {"no query", base, base},
   };
   for (const Case& c : cases) {
