@@ -53,10 +53,11 @@ class HttpError : public std::runtime_error {
 };
 
 // A request that failed in transport (no connection, TLS, too many
-// redirects). Its text names the address, then gives curl's description:
-// "cannot get https://www.youtube.com/loop: Maximum (30) redirects
-// followed". The address is the one the failure happened at (after the
-// redirects followed so far), percent-encoded.
+// redirects). Its text names the method and the address, then gives curl's
+// description: "cannot get https://www.youtube.com/loop: Maximum (30)
+// redirects followed" ("cannot post ..." for a POST). The address is the
+// one the failure happened at (after the redirects followed so far),
+// percent-encoded.
 class TransportError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

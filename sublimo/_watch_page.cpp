@@ -83,8 +83,11 @@ TranscriptListFetcher::_fetch_player_transcript_list(
   try {
     const PlayerAnswer& answer = player->answer();
     if (!answer.refusal.empty() || !answer.captions) return std::nullopt;
-    return TranscriptList::build(_http_client, video_id, *answer.captions,
-                                 player);
+    TranscriptList list =
+        TranscriptList::build(_http_client, video_id, *answer.captions, player);
+    // An empty list explains nothing that the page's answer does not.
+    if (list.begin() == list.end()) return std::nullopt;
+    return list;
   } catch (const TransportError&) {
   } catch (const json::exception&) {
   }

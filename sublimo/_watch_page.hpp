@@ -36,7 +36,7 @@ class TranscriptListFetcher {
                                         const std::string& video_id) const;
   // The catalogue from the player service's tracks; none when the service
   // gives nothing usable (an error status or a transport failure, not
-  // playable, no captions, a malformed answer).
+  // playable, no tracks, a malformed answer).
   std::optional<TranscriptList> _fetch_player_transcript_list(
       const std::string& video_id,
       const std::shared_ptr<PlayerCaptions>& player) const;

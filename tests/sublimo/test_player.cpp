@@ -386,6 +386,8 @@ TEST_F(PlayerRoad, NothingUsableFromThePlayerLeavesTranscriptsDisabled) {
       {"no captions", {player_answer(nullptr)}},
       {"no captionTracks",
        {player_answer({{"translationLanguages", json::array()}})}},
+      {"empty captionTracks",
+       {player_answer({{"captionTracks", json::array()}})}},
       {"malformed JSON", {"<html>"}},
       {"captions of another kind",
        {R"({"playabilityStatus":{"status":"OK"},)"
