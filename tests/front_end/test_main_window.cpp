@@ -754,6 +754,34 @@ TEST_F(GenerateSrtEndToEnd,
   EXPECT_EQ(documents[0].query, "v=Ab3_De6-Gh9&lang=en&tlang=cs");
 }
 
+// A document YouTube withholds (empty), and a player service that refuses
+// too: the box explains it in one sentence instead of an XML error.
+TEST_F(GenerateSrtEndToEnd, WithheldDocumentShowsWhyInTheErrorBox) {
+  _youtube.serve("/watch", watch_page(track("cs", "Čeština", "")));
+  _youtube.serve("/api/timedtext", "", "text/xml; charset=UTF-8");
+  _youtube.on_post("/youtubei/v1/player", [](const httplib::Request&,
+                                             httplib::Response& response) {
+    test_support::send_exactly(response,
+                               "{\"playabilityStatus\":{\"status\":"
+                               "\"LOGIN_REQUIRED\",\"reason\":\"Sign in to "
+                               "confirm you’re not a bot\"}}",
+                               "application/json");
+  });
+  const std::string output = (_directory.path() / "titulky.srt").string();
+  const auto boxes = press(output);
+
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, QStringLiteral("Chyba"));
+  EXPECT_EQ(boxes[0].text.toStdString(),
+            "Chyba při získávání přepisu: " +
+                std::string(sublimo::TranscriptWithheld(
+                                "Ab3_De6-Gh9",
+                                "player status LOGIN_REQUIRED: Sign in to "
+                                "confirm you’re not a bot")
+                                .what()));
+  EXPECT_FALSE(std::filesystem::exists(output));
+}
+
 // -------------------------------------------------- machine translation
 
 TEST_F(GenerateSrt, QuestionBoxOffersTheMachineTranslation) {
