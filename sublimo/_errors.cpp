@@ -34,6 +34,16 @@ std::string too_many_requests_cause() {
   return text;
 }
 
+std::string transcript_withheld_cause() {
+  std::string text =
+      "YouTube withholds this video's captions from programs right now "
+      "({reason}). A cookie file exported from a browser that is signed in "
+      "to YouTube may help (read here how to use it with sublimo: ";
+  text += detail::COOKIE_HELP_URL;
+  text += "); otherwise try again later";
+  return text;
+}
+
 std::string issue_referral() {
   std::string text =
       "\n\nIf you are sure that the described cause is not responsible for "
@@ -76,6 +86,8 @@ const std::string CookiesInvalid::CAUSE_MESSAGE =
     "The cookies provided are not valid (may have expired)";
 const std::string FailedToCreateConsentCookie::CAUSE_MESSAGE =
     "Failed to automatically give consent to saving cookies";
+const std::string TranscriptWithheld::CAUSE_MESSAGE =
+    transcript_withheld_cause();
 const std::string NoTranscriptFound::CAUSE_MESSAGE =
     "No transcripts were found for any of the requested language codes: "
     "{requested_language_codes}\n\n{transcript_data}";
@@ -154,6 +166,17 @@ std::string NoTranscriptFound::_fill_cause(const LanguageCodes& requested,
   return detail::fill(CAUSE_MESSAGE,
                       {{"requested_language_codes", requested.str()},
                        {"transcript_data", data}});
+}
+
+TranscriptWithheld::TranscriptWithheld(std::string video_id, std::string reason)
+    : CouldNotRetrieveTranscript(std::move(video_id), CAUSE_MESSAGE,
+                                 _fill_cause(reason)),
+      _reason(std::move(reason)) {}
+
+std::string TranscriptWithheld::cause() const { return _fill_cause(_reason); }
+
+std::string TranscriptWithheld::_fill_cause(std::string_view reason) {
+  return detail::fill(CAUSE_MESSAGE, {{"reason", reason}});
 }
 
 }  // namespace sublimo

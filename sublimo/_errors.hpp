@@ -45,7 +45,7 @@ class CouldNotRetrieveTranscript : public std::runtime_error {
   const std::string* _cause_message;
 };
 
-// The twelve direct subclasses, in their order of declaration.
+// The direct subclasses, in their order of declaration.
 
 class YouTubeRequestFailed : public CouldNotRetrieveTranscript {
  public:
@@ -106,6 +106,25 @@ class NoTranscriptFound : public CouldNotRetrieveTranscript {
                                  std::string_view data);
   LanguageCodes _requested;
   std::string _data;
+};
+
+// YouTube withholds a caption document from programs: the watch page's
+// address gave an empty document, and the player service gave no usable
+// track instead, or an empty document again.
+class TranscriptWithheld : public CouldNotRetrieveTranscript {
+ public:
+  static const std::string CAUSE_MESSAGE;
+
+  // `reason` says why, briefly: "empty document", or the status and reason
+  // the player service gave.
+  TranscriptWithheld(std::string video_id, std::string reason);
+
+  const std::string& reason() const noexcept { return _reason; }
+  std::string cause() const override;
+
+ private:
+  static std::string _fill_cause(std::string_view reason);
+  std::string _reason;
 };
 
 }  // namespace sublimo

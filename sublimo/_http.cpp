@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <exception>
+#include <stdexcept>
 #include <string_view>
 
 #include "sublimo/_ascii.hpp"
@@ -148,6 +150,27 @@ Slist cookie_lines(CURL* handle) {
       get_info<curl_slist*>(handle, CURLINFO_COOKIELIST, "the cookie store"));
 }
 
+// ---- headers ---------------------------------------------------------------
+
+// The header lines of a request to `target`. A header that could break the
+// request (a control character, a name with ':', ';' or a blank) is refused.
+Slist header_list(const Headers& headers, const std::string& target) {
+  Slist list;
+  for (const auto& [name, value] : headers) {
+    if (name.empty() || has_control(name) || has_control(value) ||
+        name.find_first_of(":; ") != std::string::npos) {
+      throw std::invalid_argument(
+          "cannot send header " +
+          (has_control(name) ? std::string("") : name + " ") + "to " + target +
+          ": invalid name or value");
+    }
+    // "Name;" is curl's form of a header with an empty value ("Name:"
+    // would remove the header instead).
+    append(list, value.empty() ? name + ";" : name + ": " + value);
+  }
+  return list;
+}
+
 // ---- the easy handle's callbacks -------------------------------------------
 
 // Room given to a body before its first bytes arrive: growing a large
@@ -242,8 +265,13 @@ struct HttpSession::Impl {
   Slist request_headers;
   Slist connect_to;
   TlsTrustRef trust;
+  std::string request_body;
 
   EasyHandle make_handle();
+  // Runs the request that get or post has prepared on the handle; `verb`
+  // names it in a transport failure.
+  Response perform(const std::string& target, Slist headers,
+                   std::string_view verb);
 };
 
 EasyHandle HttpSession::Impl::make_handle() {
@@ -323,35 +351,49 @@ const Proxies& HttpSession::proxies() const { return _impl->proxies; }
 
 Response HttpSession::get(const std::string& url, const Headers& headers) {
   const std::string target = percent_encode(url);
-  Slist request_headers;
-  for (const auto& [name, value] : headers) {
-    if (name.empty() || has_control(name) || has_control(value) ||
-        name.find_first_of(":; ") != std::string::npos) {
-      throw std::invalid_argument(
-          "cannot send header " +
-          (has_control(name) ? std::string("") : name + " ") + "to " + target +
-          ": invalid name or value");
-    }
-    // "Name;" is curl's form of a header with an empty value ("Name:"
-    // would remove the header instead).
-    append(request_headers, value.empty() ? name + ";" : name + ": " + value);
-  }
-  Transport transport = current_transport();
-  const auto proxy = _impl->proxies.find(scheme_of(target));
-  const std::string proxy_address =
-      proxy != _impl->proxies.end() ? proxy->second : "";
+  Slist request_headers = header_list(headers, target);
+  // The handle may have posted before.
+  set_option(_impl->handle.get(), CURLOPT_HTTPGET, 1L);
+  return _impl->perform(target, std::move(request_headers), "get");
+}
 
+Response HttpSession::post(const std::string& url, std::string body,
+                           const std::string& content_type,
+                           const Headers& headers) {
+  const std::string target = percent_encode(url);
+  Headers all = headers;
+  all.emplace_back("Content-Type", content_type);
+  Slist request_headers = header_list(all, target);
+  // Without this, curl would wait for a "100 Continue" before a large body.
+  append(request_headers, "Expect:");
+  if (body.size() > static_cast<std::size_t>(LONG_MAX)) {
+    throw std::length_error("cannot post " + target + ": body too large");
+  }
+  // curl reads the body from here while the request runs.
+  _impl->request_body = std::move(body);
   CURL* h = _impl->handle.get();
-  _impl->request_headers = std::move(request_headers);
-  _impl->connect_to = std::move(transport.connect_to);
-  _impl->trust = std::move(transport.trust);
+  set_option(h, CURLOPT_POSTFIELDSIZE,
+             static_cast<long>(_impl->request_body.size()));
+  set_option(h, CURLOPT_POSTFIELDS, _impl->request_body.data());
+  return _impl->perform(target, std::move(request_headers), "post");
+}
+
+Response HttpSession::Impl::perform(const std::string& target, Slist headers,
+                                    std::string_view verb) {
+  Transport current = current_transport();
+  const auto proxy = proxies.find(scheme_of(target));
+  const std::string proxy_address = proxy != proxies.end() ? proxy->second : "";
+
+  CURL* h = handle.get();
+  request_headers = std::move(headers);
+  connect_to = std::move(current.connect_to);
+  trust = std::move(current.trust);
   set_option(h, CURLOPT_URL, target.c_str());
-  set_option(h, CURLOPT_HTTPHEADER, _impl->request_headers.get());
-  set_option(h, CURLOPT_CONNECT_TO, _impl->connect_to.get());
-  use_tls_trust(h, *_impl->trust);
+  set_option(h, CURLOPT_HTTPHEADER, request_headers.get());
+  set_option(h, CURLOPT_CONNECT_TO, connect_to.get());
+  use_tls_trust(h, *trust);
   set_option(h, CURLOPT_PROXY, proxy_address.c_str());
 
-  Transfer& transfer = _impl->transfer;
   transfer.reset();
   const CURLcode code = curl_easy_perform(h);
   if (transfer.failure) std::rethrow_exception(transfer.failure);
@@ -367,7 +409,8 @@ Response HttpSession::get(const std::string& url, const Headers& headers) {
     while (!description.empty() && description.back() == ' ') {
       description.pop_back();
     }
-    throw TransportError("cannot get " + final_url + ": " + description);
+    throw TransportError("cannot " + std::string(verb) + " " + final_url +
+                         ": " + description);
   }
 
   Response response;

@@ -1,7 +1,7 @@
 // The HTTP session over libcurl: a cookie store and a proxy map that apply
-// to every request, GET with extra headers, and a status test. One session
-// serves one thread at a time; it is shared by std::shared_ptr between the
-// watch-page reader and the transcripts built from the page.
+// to every request, GET and POST with extra headers, and a status test. One
+// session serves one thread at a time; it is shared by std::shared_ptr between
+// the watch-page reader and the transcripts built from the page.
 #pragma once
 
 #include <cstdint>
@@ -53,10 +53,11 @@ class HttpError : public std::runtime_error {
 };
 
 // A request that failed in transport (no connection, TLS, too many
-// redirects). Its text names the address, then gives curl's description:
-// "cannot get https://www.youtube.com/loop: Maximum (30) redirects
-// followed". The address is the one the failure happened at (after the
-// redirects followed so far), percent-encoded.
+// redirects). Its text names the method and the address, then gives curl's
+// description: "cannot get https://www.youtube.com/loop: Maximum (30)
+// redirects followed" ("cannot post ..." for a POST). The address is the
+// one the failure happened at (after the redirects followed so far),
+// percent-encoded.
 class TransportError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -113,6 +114,15 @@ class HttpSession {
   // character, or a name with ':', ';' or a blank. An error status is
   // returned, not thrown.
   Response get(const std::string& url, const Headers& headers = {});
+
+  // POST `body`, sent byte for byte as a body of type `content_type`
+  // ("application/json"), to `url`; otherwise as get: the same headers,
+  // checks, escaping of the address, redirects (a 301, 302 or 303 after a
+  // POST continues with GET, as browsers do), decoding and failures, whose
+  // text begins "cannot post URL: ". The content type is checked as a
+  // header value.
+  Response post(const std::string& url, std::string body,
+                const std::string& content_type, const Headers& headers = {});
 
   // Drops pooled connections; cookies and proxies stay, and the session
   // remains usable (the next request opens a new connection).

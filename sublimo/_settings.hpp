@@ -18,6 +18,17 @@ inline std::string watch_url(std::string_view video_id) {
   return fill(WATCH_URL, {{"video_id", video_id}});
 }
 
+// The player service, which also lists a video's caption tracks. Its track
+// addresses serve documents that the watch page's addresses withhold from
+// programs. The page's API key, when it has one, is added as "&key=".
+inline constexpr std::string_view PLAYER_URL =
+    "https://www.youtube.com/youtubei/v1/player?prettyPrint=false";
+
+// The client the player service is asked as. Reports of 2025 name 20.10.38,
+// those of 2026 19.29.37 as working; the later report wins.
+inline constexpr std::string_view PLAYER_CLIENT_NAME = "ANDROID";
+inline constexpr std::string_view PLAYER_CLIENT_VERSION = "19.29.37";
+
 // The consent form's address; its presence in a page marks the consent
 // interstitial.
 inline constexpr std::string_view CONSENT_FORM_ACTION =

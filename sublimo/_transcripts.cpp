@@ -4,10 +4,13 @@
 #include "sublimo/_transcripts.hpp"
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <utility>
 
 #include "sublimo/_errors.hpp"
 #include "sublimo/_http.hpp"
+#include "sublimo/_json.hpp"
+#include "sublimo/_player.hpp"
 
 namespace sublimo {
 
@@ -62,18 +65,6 @@ bool truth_value(const json& value) {
   return false;
 }
 
-// The array under `key`; anything else there (null included) is the JSON
-// model's own type failure.
-const json& array_member(const json& object, const char* key) {
-  const json& value = object.at(key);
-  if (!value.is_array()) {
-    throw json::type_error::create(
-        302, std::string("type must be array, but is ") + value.type_name(),
-        &value);
-  }
-  return value;
-}
-
 // " - a\n - b", or "None" for no items.
 std::string language_description(const std::vector<std::string>& items) {
   if (items.empty()) return "None";
@@ -104,6 +95,7 @@ Transcript::Transcript(std::shared_ptr<detail::HttpSession> http_client,
                        bool is_generated,
                        std::vector<TranslationLanguage> translation_languages)
     : _http_client(std::move(http_client)),
+      _track{language_code, is_generated, ""},
       _video_id(std::move(video_id)),
       _document_url(std::move(url)),
       _language(std::move(language)),
@@ -117,9 +109,21 @@ Transcript::Transcript(std::shared_ptr<detail::HttpSession> http_client,
 }
 
 std::vector<TranscriptEntry> Transcript::fetch(bool preserve_formatting) const {
-  const detail::Response response =
-      detail::_request(*_http_client, _document_url, _video_id);
-  return detail::TranscriptParser(preserve_formatting).parse(response.text);
+  std::optional<std::string> document;
+  // A marked address would only give an empty document.
+  if (!detail::is_withheld_address(_document_url)) {
+    detail::Response response =
+        detail::_request(*_http_client, _document_url, _video_id);
+    if (!detail::is_empty_document(response)) {
+      document = std::move(response.text);
+    }
+  }
+  if (!document) {
+    document = _player ? _player->withheld_document(_track)
+                       : detail::PlayerCaptions(_http_client, _video_id, {})
+                             .withheld_document(_track);
+  }
+  return detail::TranscriptParser(preserve_formatting).parse(*document);
 }
 
 Transcript Transcript::translate(const std::string& language_code) const {
@@ -128,9 +132,13 @@ Transcript Transcript::translate(const std::string& language_code) const {
   if (found == _translation_languages_dict.end()) {
     throw TranslationLanguageNotAvailable(_video_id);
   }
-  return Transcript(_http_client, _video_id,
-                    _document_url + "&tlang=" + language_code, found->second,
-                    language_code, true, {});
+  Transcript translated(_http_client, _video_id,
+                        _document_url + "&tlang=" + language_code,
+                        found->second, language_code, true, {});
+  translated._player = _player;
+  translated._track = {_track.language_code, _track.is_generated,
+                       language_code};
+  return translated;
 }
 
 std::string Transcript::str() const {
@@ -154,13 +162,18 @@ TranscriptList::TranscriptList(
 
 TranscriptList TranscriptList::build(
     std::shared_ptr<detail::HttpSession> http_client,
-    const std::string& video_id, const json& captions_json) {
+    const std::string& video_id, const json& captions_json,
+    std::shared_ptr<detail::PlayerCaptions> player) {
+  if (!player) {
+    player = std::make_shared<detail::PlayerCaptions>(http_client, video_id,
+                                                      std::nullopt);
+  }
   // Every translation language is read before the first track, so a faulty
   // one fails the build even when no track is translatable.
   std::vector<TranslationLanguage> translation_languages;
   if (captions_json.contains("translationLanguages")) {
     for (const json& language :
-         array_member(captions_json, "translationLanguages")) {
+         detail::array_member(captions_json, "translationLanguages")) {
       std::string name =
           language.at("languageName").at("simpleText").get<std::string>();
       std::string code = language.at("languageCode").get<std::string>();
@@ -170,7 +183,8 @@ TranscriptList TranscriptList::build(
 
   TranscriptMap manually_created;
   TranscriptMap generated;
-  for (const json& track : array_member(captions_json, "captionTracks")) {
+  for (const json& track :
+       detail::array_member(captions_json, "captionTracks")) {
     const auto kind = track.find("kind");
     const bool is_generated = kind != track.end() && *kind == "asr";
     std::string url = track.at("baseUrl").get<std::string>();
@@ -180,13 +194,14 @@ TranscriptList TranscriptList::build(
     const bool is_translatable =
         translatable != track.end() && truth_value(*translatable);
 
+    Transcript transcript(http_client, video_id, std::move(url),
+                          std::move(language), code, is_generated,
+                          is_translatable ? translation_languages
+                                          : std::vector<TranslationLanguage>{});
+    transcript._player = player;
     TranscriptMap& transcripts = is_generated ? generated : manually_created;
     // A repeated code takes the new transcript at its first position.
-    transcripts.insert_or_assign(
-        code, Transcript(http_client, video_id, std::move(url),
-                         std::move(language), code, is_generated,
-                         is_translatable ? translation_languages
-                                         : std::vector<TranslationLanguage>{}));
+    transcripts.insert_or_assign(code, std::move(transcript));
   }
   return TranscriptList(video_id, std::move(manually_created),
                         std::move(generated), std::move(translation_languages));

@@ -21,7 +21,16 @@ namespace sublimo {
 
 namespace detail {
 class HttpSession;
+class PlayerCaptions;
 struct Response;
+
+// The track a transcript's document comes from: its language code and kind
+// and, for a translation, the code translated into (empty otherwise).
+struct TrackKey {
+  std::string language_code;
+  bool is_generated = false;
+  std::string translation_code;
+};
 }  // namespace detail
 
 class Transcript {
@@ -31,7 +40,9 @@ class Transcript {
              std::string language_code, bool is_generated,
              std::vector<TranslationLanguage> translation_languages);
 
-  // Requests the timed-text document anew and parses it.
+  // Requests the timed-text document anew and parses it. A document that
+  // the address withholds (marked so, or empty) comes through the player
+  // service instead; TranscriptWithheld when that fails too.
   std::vector<TranscriptEntry> fetch(bool preserve_formatting = false) const;
   // A handle on the machine-translated variant; sends nothing.
   Transcript translate(const std::string& language_code) const;
@@ -55,7 +66,14 @@ class Transcript {
   const std::string& _url() const noexcept { return _document_url; }
 
  private:
+  friend class TranscriptList;
+
   std::shared_ptr<detail::HttpSession> _http_client;
+  // Shared by the transcripts of one catalogue and their translations;
+  // none for a transcript made on its own, which asks the player service
+  // for itself.
+  std::shared_ptr<detail::PlayerCaptions> _player;
+  detail::TrackKey _track;
   std::string _video_id;
   std::string _document_url;
   std::string _language;
@@ -78,10 +96,12 @@ class TranscriptList {
 
   // Builds the catalogue from the caption-track description. Failures of
   // the JSON model (a missing member, a member of another type) pass up
-  // unchanged.
-  static TranscriptList build(std::shared_ptr<detail::HttpSession> http_client,
-                              const std::string& video_id,
-                              const nlohmann::json& captions_json);
+  // unchanged. Its transcripts share `player` for withheld documents; a
+  // new one (without the page's API key) when none is given.
+  static TranscriptList build(
+      std::shared_ptr<detail::HttpSession> http_client,
+      const std::string& video_id, const nlohmann::json& captions_json,
+      std::shared_ptr<detail::PlayerCaptions> player = nullptr);
 
   const Transcript& find_transcript(const LanguageCodes& language_codes) const;
   const Transcript& find_manually_created_transcript(

@@ -11,6 +11,8 @@
 #include "sublimo/_errors.hpp"
 #include "sublimo/_html_unescaping.hpp"
 #include "sublimo/_http.hpp"
+#include "sublimo/_json.hpp"
+#include "sublimo/_player.hpp"
 #include "sublimo/_settings.hpp"
 #include "sublimo/_transcripts.hpp"
 
@@ -51,17 +53,6 @@ std::optional<std::string_view> consent_value(std::string_view html) {
   return std::nullopt;
 }
 
-// Valid JSON of another kind where an object is needed fails like the JSON
-// model's own type checks.
-const json& require_object(const json& value) {
-  if (!value.is_object()) {
-    throw json::type_error::create(
-        302, std::string("type must be object, but is ") + value.type_name(),
-        &value);
-  }
-  return value;
-}
-
 }  // namespace
 
 TranscriptListFetcher::TranscriptListFetcher(
@@ -69,9 +60,38 @@ TranscriptListFetcher::TranscriptListFetcher(
     : _http_client(std::move(http_client)) {}
 
 TranscriptList TranscriptListFetcher::fetch(const std::string& video_id) const {
-  return TranscriptList::build(
-      _http_client, video_id,
-      _extract_captions_json(_fetch_video_html(video_id), video_id));
+  const std::string html = _fetch_video_html(video_id);
+  const auto player = std::make_shared<PlayerCaptions>(_http_client, video_id,
+                                                       innertube_api_key(html));
+  try {
+    return TranscriptList::build(
+        _http_client, video_id, _extract_captions_json(html, video_id), player);
+  } catch (const TranscriptsDisabled&) {
+    // The player service may list tracks that the page leaves out; when it
+    // gives nothing usable, the page's own answer stands.
+    std::optional<TranscriptList> list =
+        _fetch_player_transcript_list(video_id, player);
+    if (!list) throw;
+    return std::move(*list);
+  }
+}
+
+std::optional<TranscriptList>
+TranscriptListFetcher::_fetch_player_transcript_list(
+    const std::string& video_id,
+    const std::shared_ptr<PlayerCaptions>& player) const {
+  try {
+    const PlayerAnswer& answer = player->answer();
+    if (!answer.refusal.empty() || !answer.captions) return std::nullopt;
+    TranscriptList list =
+        TranscriptList::build(_http_client, video_id, *answer.captions, player);
+    // An empty list explains nothing that the page's answer does not.
+    if (list.begin() == list.end()) return std::nullopt;
+    return list;
+  } catch (const TransportError&) {
+  } catch (const json::exception&) {
+  }
+  return std::nullopt;
 }
 
 std::string TranscriptListFetcher::_fetch_video_html(

@@ -1,10 +1,12 @@
 // The watch-page reader: a video id becomes its transcript catalogue. It
 // reads the watch page (passing the consent interstitial), cuts the
 // caption-track description out of it and decides which failure follows
-// when a page has none.
+// when a page has none; for a page whose captions are disabled it asks the
+// player service before giving up.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -16,6 +18,7 @@ class TranscriptList;
 namespace sublimo::detail {
 
 class HttpSession;
+class PlayerCaptions;
 
 class TranscriptListFetcher {
  public:
@@ -31,6 +34,12 @@ class TranscriptListFetcher {
                               const std::string& video_id) const;
   nlohmann::json _extract_captions_json(const std::string& html,
                                         const std::string& video_id) const;
+  // The catalogue from the player service's tracks; none when the service
+  // gives nothing usable (an error status or a transport failure, not
+  // playable, no tracks, a malformed answer).
+  std::optional<TranscriptList> _fetch_player_transcript_list(
+      const std::string& video_id,
+      const std::shared_ptr<PlayerCaptions>& player) const;
 
  private:
   std::shared_ptr<HttpSession> _http_client;

@@ -1,6 +1,7 @@
 // sublimo: retrieval of YouTube video transcripts. This header is the
-// package's top level: Sublimo, TranscriptList, Transcript, the thirteen
-// failure classes, and the records their signatures use.
+// package's top level: Sublimo, TranscriptList, Transcript, the failure
+// family (CouldNotRetrieveTranscript and its subclasses), and the records
+// their signatures use.
 #pragma once
 
 #include "sublimo/_api.hpp"

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -620,6 +621,23 @@ TEST_F(GenerateSrt, WriteFailureShowsTheFileSystemMessage) {
   EXPECT_TRUE(files_in(_directory).empty());
 }
 
+// The whole program: closing its window while the work waits on a service
+// that never answers ends the process, without a box and without a file.
+TEST(ClosingTheProgram, WhileTheWorkRunsEndsItPromptly) {
+  test_support::TempDir directory;
+  const std::string output = (directory.path() / "titulky.srt").string();
+  QProcess program;
+  program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  program.start(QStringLiteral(CLOSE_WHILE_WORKING),
+                {QString::fromStdString(output)});
+  ASSERT_TRUE(program.waitForStarted(30000));
+  // Generous: the point is that it ends, not how fast a loaded machine is.
+  ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_FALSE(fs::exists(output));
+}
+
 // ------------------------------------------- through the real retrieval
 
 // The real window against a local video service under the real host names.
@@ -734,6 +752,34 @@ TEST_F(GenerateSrtEndToEnd,
   const auto documents = _youtube.requests_for("/api/timedtext");
   ASSERT_EQ(documents.size(), 1u);
   EXPECT_EQ(documents[0].query, "v=Ab3_De6-Gh9&lang=en&tlang=cs");
+}
+
+// A document YouTube withholds (empty), and a player service that refuses
+// too: the box explains it in one sentence instead of an XML error.
+TEST_F(GenerateSrtEndToEnd, WithheldDocumentShowsWhyInTheErrorBox) {
+  _youtube.serve("/watch", watch_page(track("cs", "Čeština", "")));
+  _youtube.serve("/api/timedtext", "", "text/xml; charset=UTF-8");
+  _youtube.on_post("/youtubei/v1/player", [](const httplib::Request&,
+                                             httplib::Response& response) {
+    test_support::send_exactly(response,
+                               "{\"playabilityStatus\":{\"status\":"
+                               "\"LOGIN_REQUIRED\",\"reason\":\"Sign in to "
+                               "confirm you’re not a bot\"}}",
+                               "application/json");
+  });
+  const std::string output = (_directory.path() / "titulky.srt").string();
+  const auto boxes = press(output);
+
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, QStringLiteral("Chyba"));
+  EXPECT_EQ(boxes[0].text.toStdString(),
+            "Chyba při získávání přepisu: " +
+                std::string(sublimo::TranscriptWithheld(
+                                "Ab3_De6-Gh9",
+                                "player status LOGIN_REQUIRED: Sign in to "
+                                "confirm you’re not a bot")
+                                .what()));
+  EXPECT_FALSE(std::filesystem::exists(output));
 }
 
 // -------------------------------------------------- machine translation

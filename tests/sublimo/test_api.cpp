@@ -261,6 +261,40 @@ TEST_F(SublimoApi, RequestsTakeTheProxyNamedForTheirScheme) {
   }
 }
 
+// A page whose track addresses are withheld: the player service's address
+// gives the document, on the same session as the page (its cookies and
+// proxy), the document after the listing has closed it.
+TEST_F(SublimoApi, WithheldDocumentComesThroughThePlayerOnTheSameSession) {
+  json withheld = czech_description();
+  for (json& t : withheld["captionTracks"]) {
+    t["baseUrl"] = t["baseUrl"].get<std::string>() + "&exp=xpe";
+  }
+  youtube.watch(CZECH_ID, {{consent_page()}, {watch_page(withheld)}});
+  youtube.player({{youtube_fixtures::player_answer(
+      {{"captionTracks",
+        {youtube_fixtures::player_track("cs", "Čeština", "", true,
+                                        CZECH_ID)}}})}});
+  youtube.timed_text(youtube_fixtures::player_document_url(CZECH_ID, "cs"),
+                     {{timed_text(CS_MANUAL)}});
+  const std::string cookies = write_cookie_file({{"SID", "s1d"}});
+  const LocalProxy proxy;
+
+  EXPECT_EQ(Sublimo::get_transcript(
+                CZECH_ID, {"cs"}, Proxies{{"https", proxy.address()}}, cookies),
+            CS_MANUAL);
+
+  EXPECT_THAT(youtube.request_sequence(),
+              ElementsAre("page", "page", "player", "document"));
+  const auto requests = youtube.requests();
+  for (const std::size_t i : {2, 3}) {
+    EXPECT_THAT(requests[i].cookies(),
+                UnorderedElementsAre(Pair("SID", "s1d"),
+                                     Pair("CONSENT", "YES+" + CONSENT_VALUE)));
+  }
+  // One tunnel for the listing, a new one after it closed the session.
+  EXPECT_EQ(proxy.request_lines().size(), 2U);
+}
+
 // ---- cookie files ----------------------------------------------------------
 
 TEST_F(SublimoApi, EmptyCookiePathReadsNoFile) {

@@ -127,6 +127,15 @@ std::vector<Member> members() {
        "No transcripts were found for any of the requested language codes: "
        "['cs']\n\n" +
            CATALOGUE},
+      {"TranscriptWithheld",
+       [](const std::string& id) {
+         return std::make_unique<TranscriptWithheld>(id, "empty document");
+       },
+       "YouTube withholds this video's captions from programs right now "
+       "(empty document). A cookie file exported from a browser that is "
+       "signed in to YouTube may help (read here how to use it with sublimo: " +
+           std::string(detail::COOKIE_HELP_URL) +
+           "); otherwise try again later"},
   };
 }
 
@@ -282,6 +291,19 @@ TEST(YouTubeRequestFailed, BracesInTheReasonStay) {
   EXPECT_EQ(failure.what(), full_message("{video_id}", failure.cause()));
 }
 
+TEST(TranscriptWithheld, BracesInTheReasonStay) {
+  const TranscriptWithheld failure(
+      "{video_id}", "player status {reason}: {cause} {video_url}");
+  EXPECT_EQ(failure.reason(), "player status {reason}: {cause} {video_url}");
+  EXPECT_NE(failure.cause().find(
+                "right now (player status {reason}: {cause} {video_url})."),
+            std::string::npos);
+  EXPECT_EQ(failure.what(), full_message("{video_id}", failure.cause()));
+  const TranscriptWithheld copy = failure;
+  EXPECT_STREQ(copy.what(), failure.what());
+  EXPECT_EQ(copy.reason(), failure.reason());
+}
+
 TEST(NoTranscriptFound, CauseListsTheCodesAndTheCatalogue) {
   struct Case {
     const char* name;
@@ -353,7 +375,7 @@ using Subclasses =
               TooManyRequests, TranscriptsDisabled, NoTranscriptAvailable,
               NotTranslatable, TranslationLanguageNotAvailable,
               CookiePathInvalid, CookiesInvalid, FailedToCreateConsentCookie,
-              NoTranscriptFound>;
+              NoTranscriptFound, TranscriptWithheld>;
 
 template <class T, class... All>
 constexpr bool derives_from_no_sibling() {

@@ -26,6 +26,7 @@ using sublimo::Proxies;
 using sublimo::detail::charset_of;
 using sublimo::detail::Cookie;
 using sublimo::detail::Cookies;
+using sublimo::detail::Headers;
 using sublimo::detail::HttpError;
 using sublimo::detail::HttpSession;
 using sublimo::detail::raise_for_status;
@@ -882,6 +883,135 @@ TEST_F(HttpSessionTest, ExtraHeadersAreSentAndCannotCarryLineBreaks) {
     SCOPED_TRACE(c.name);
     try {
       session.get("https://www.youtube.com/", {c.header});
+      ADD_FAILURE() << "no exception";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(e.what(), c.expected);
+    }
+  }
+  EXPECT_THAT(youtube.requests(), IsEmpty());
+}
+
+// ---- POST ------------------------------------------------------------------
+
+TEST_F(HttpSessionTest, PostSendsTheBodyByteForByteWithItsType) {
+  youtube.on_post("/echo", [](const httplib::Request& request,
+                              httplib::Response& response) {
+    test_support::send_exactly(response, "got " + request.body,
+                               "application/json");
+  });
+  struct Case {
+    const char* name;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"JSON", R"({"videoId":"Čeština"})"},
+      {"empty", ""},
+      {"NUL byte inside", std::string("a\0b", 3)},
+      // curl would ask for "100 Continue" before a body this large.
+      {"large", std::string(200000, 'x')},
+  };
+  HttpSession session;
+  session.set_cookie("SID", "s1d", ".youtube.com");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    youtube.clear_requests();
+    const Response response =
+        session.post("https://www.youtube.com/echo?v=a b", c.body,
+                     "application/json", {{"Accept-Language", "en-US"}});
+    EXPECT_EQ(response.status_code, 200);
+    EXPECT_EQ(response.text, "got " + c.body);
+    const auto received = youtube.requests();
+    ASSERT_EQ(received.size(), 1U);
+    EXPECT_EQ(received[0].method, "POST");
+    EXPECT_EQ(received[0].target, "/echo?v=a%20b");
+    EXPECT_EQ(received[0].body, c.body);
+    EXPECT_EQ(received[0].header("Content-Type"), "application/json");
+    EXPECT_EQ(received[0].header("Accept-Language"), "en-US");
+    EXPECT_FALSE(received[0].has_header("Expect"));
+    EXPECT_THAT(received[0].cookies(), ElementsAre(Pair("SID", "s1d")));
+  }
+}
+
+TEST_F(HttpSessionTest, GetAfterPostIsAGetOnTheSameConnection) {
+  youtube.on_post("/", [](const httplib::Request&, httplib::Response& res) {
+    test_support::send_exactly(res, "posted", "text/plain");
+  });
+  HttpSession session;
+  EXPECT_EQ(session.get("https://www.youtube.com/").text, "root");
+  EXPECT_EQ(
+      session.post("https://www.youtube.com/", "{}", "application/json").text,
+      "posted");
+  EXPECT_EQ(session.get("https://www.youtube.com/").text, "root");
+
+  const auto received = youtube.requests();
+  ASSERT_EQ(received.size(), 3U);
+  EXPECT_EQ(received[2].method, "GET");
+  EXPECT_EQ(received[2].body, "");
+  EXPECT_FALSE(received[2].has_header("Content-Type"));
+  EXPECT_EQ(youtube.tls_handshakes(), 1);
+}
+
+TEST_F(HttpSessionTest, PostRedirectedBy302Or303ContinuesWithGet) {
+  for (const int status : {302, 303}) {
+    SCOPED_TRACE(status);
+    youtube.clear_requests();
+    youtube.on_post("/form",
+                    [status](const httplib::Request&, httplib::Response& res) {
+                      res.set_redirect("/", status);
+                    });
+    HttpSession session;
+    const Response response =
+        session.post("https://www.youtube.com/form", "{}", "application/json");
+    EXPECT_EQ(response.text, "root");
+    EXPECT_EQ(response.url, "https://www.youtube.com/");
+    const auto received = youtube.requests();
+    ASSERT_EQ(received.size(), 2U);
+    EXPECT_EQ(received[1].method, "GET");
+    EXPECT_EQ(received[1].body, "");
+  }
+}
+
+TEST_F(HttpSessionTest, PostFailuresAreThoseOfGet) {
+  HttpSession session;
+  youtube.on_post("/denied", [](const httplib::Request&,
+                                httplib::Response& res) { res.status = 403; });
+  const Response denied =
+      session.post("https://www.youtube.com/denied", "{}", "application/json");
+  EXPECT_EQ(denied.status_code, 403);
+  EXPECT_THROW(raise_for_status(denied), HttpError);
+
+  try {
+    session.post("http://127.0.0.1:1/player", "{}", "application/json");
+    ADD_FAILURE() << "no exception";
+  } catch (const TransportError& e) {
+    EXPECT_THAT(e.what(),
+                MatchesRegex("cannot post http://127\\.0\\.0\\.1:1/player: "
+                             "Failed to connect to .*"));
+  }
+
+  youtube.clear_requests();
+  struct Case {
+    const char* name;
+    std::string content_type;
+    Headers headers;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"line break in the content type",
+       "application/json\r\nX-Injected: 1",
+       {},
+       "cannot send header Content-Type to https://www.youtube.com/: invalid "
+       "name or value"},
+      {"line break in a header",
+       "application/json",
+       {{"Accept-Language", "en\nX-Injected: 1"}},
+       "cannot send header Accept-Language to https://www.youtube.com/: "
+       "invalid name or value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      session.post("https://www.youtube.com/", "{}", c.content_type, c.headers);
       ADD_FAILURE() << "no exception";
     } catch (const std::invalid_argument& e) {
       EXPECT_EQ(e.what(), c.expected);

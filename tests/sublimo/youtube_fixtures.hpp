@@ -1,8 +1,8 @@
 // Fakes of the video service for the reader, catalogue and facade tests:
 // caption-track descriptions, watch pages, the consent interstitial,
-// timed-text documents and cookie files, and a local service under the
-// service's real host names that answers watch-page and timed-text
-// requests from scripts, one per address.
+// timed-text documents, answers of the player service and cookie files,
+// and a local service under the service's real host names that answers
+// watch-page, timed-text and player requests from scripts, one per address.
 #pragma once
 
 #include <httplib.h>
@@ -107,6 +107,75 @@ inline std::string consent_page(const std::string& value_field =
          value_field + "<button>Accept all</button></form></body></html>";
 }
 
+// ---- the player service ----------------------------------------------------
+
+inline const std::string API_KEY = "AIzaSyA-test_key0123456789";
+
+// A name as the player service writes it: runs whose texts join to the
+// name (split into two runs when it holds a blank).
+inline json runs(const std::string& text) {
+  const std::size_t blank = text.find(' ');
+  if (blank == std::string::npos) return {{"runs", {{{"text", text}}}}};
+  return {
+      {"runs",
+       {{{"text", text.substr(0, blank)}}, {{"text", text.substr(blank)}}}}};
+}
+
+// A timed-text address as the player service lists it: more parameters,
+// among them fmt=srv3, which the package drops.
+inline std::string player_timed_text_url(const std::string& video_id,
+                                         const std::string& code,
+                                         const std::string& kind = "") {
+  return "https://www.youtube.com/api/timedtext?v=" + video_id +
+         "&ei=abc&caps=asr&opi=112496729&xoaf=5&fmt=srv3&hl=en-GB"
+         "&ip=0.0.0.0&ipbits=0&expire=1770000000&sparams=ip,ipbits,expire"
+         "&signature=5A3F&key=yt8" +
+         (kind.empty() ? "" : "&kind=" + kind) + "&lang=" + code;
+}
+// The address the package asks for that track: without fmt=srv3.
+inline std::string player_document_url(const std::string& video_id,
+                                       const std::string& code,
+                                       const std::string& kind = "") {
+  std::string url = player_timed_text_url(video_id, code, kind);
+  return url.erase(url.find("&fmt=srv3"), 9);
+}
+
+// One caption track of a player answer, its names written as runs.
+inline json player_track(const std::string& code, const std::string& name,
+                         const std::string& kind = "",
+                         bool translatable = false,
+                         const std::string& video_id = VIDEO_ID) {
+  json t = {{"baseUrl", player_timed_text_url(video_id, code, kind)},
+            {"name", runs(name)},
+            {"vssId", (kind == "asr" ? "a." : ".") + code},
+            {"languageCode", code},
+            {"isTranslatable", translatable},
+            {"trackName", ""}};
+  if (!kind.empty()) t["kind"] = kind;
+  return t;
+}
+
+inline json player_translation_language(const std::string& code,
+                                        const std::string& name) {
+  return {{"languageCode", code}, {"languageName", runs(name)}};
+}
+
+// An answer of the player service; `renderer` goes under captions when it
+// is not null.
+inline std::string player_answer(const json& renderer,
+                                 const std::string& status = "OK",
+                                 const std::string& reason = "") {
+  json playability = {{"status", status}};
+  if (!reason.empty()) playability["reason"] = reason;
+  json answer = {{"responseContext", json::object()},
+                 {"playabilityStatus", playability},
+                 {"videoDetails", {{"videoId", VIDEO_ID}}}};
+  if (!renderer.is_null()) {
+    answer["captions"] = {{"playerCaptionsTracklistRenderer", renderer}};
+  }
+  return answer.dump();
+}
+
 // A timed-text document holding `entries`, their texts escaped for XML.
 inline std::string timed_text(
     const std::vector<sublimo::TranscriptEntry>& entries) {
@@ -189,7 +258,7 @@ inline std::string thrown_type(const std::function<void()>& action) {
 class FakeYouTube {
  public:
   struct Answer {
-    std::string body;
+    std::string body;  // for a 3xx status: where it redirects to
     int status = 200;
   };
 
@@ -202,6 +271,10 @@ class FakeYouTube {
                                             httplib::Response& response) {
       answer(request, response, "text/xml; charset=utf-8");
     });
+    _server.on_post(PLAYER_PATH, [this](const httplib::Request& request,
+                                        httplib::Response& response) {
+      answer(request, response, "application/json; charset=UTF-8", PLAYER_PATH);
+    });
   }
 
   void watch(const std::string& video_id, std::vector<Answer> answers) {
@@ -213,6 +286,11 @@ class FakeYouTube {
     script(url.substr(url.find("/api/timedtext")), std::move(answers));
   }
 
+  // Answers of the player service, whatever the query (the API key).
+  void player(std::vector<Answer> answers) {
+    script(PLAYER_PATH, std::move(answers));
+  }
+
   std::vector<test_support::RecordedRequest> requests() const {
     return _server.requests();
   }
@@ -221,6 +299,20 @@ class FakeYouTube {
   }
   std::vector<test_support::RecordedRequest> timed_text_requests() const {
     return _server.requests_for("/api/timedtext");
+  }
+  std::vector<test_support::RecordedRequest> player_requests() const {
+    return _server.requests_for(PLAYER_PATH);
+  }
+  // "page", "player" and "document", in the order the requests came.
+  std::vector<std::string> request_sequence() const {
+    std::vector<std::string> sequence;
+    for (const auto& request : _server.requests()) {
+      sequence.push_back(request.path == "/watch"           ? "page"
+                         : request.path == PLAYER_PATH      ? "player"
+                         : request.path == "/api/timedtext" ? "document"
+                                                            : request.path);
+    }
+    return sequence;
   }
   void clear_requests() { _server.clear_requests(); }
   const test_support::LocalServer& server() const { return _server; }
@@ -236,18 +328,26 @@ class FakeYouTube {
     _scripts[target] = Script{std::move(answers), 0};
   }
 
+  static constexpr const char* PLAYER_PATH = "/youtubei/v1/player";
+
+  // Answers from the script under `key`, the request's target by default.
   void answer(const httplib::Request& request, httplib::Response& response,
-              const std::string& content_type) {
+              const std::string& content_type, std::string key = "") {
+    if (key.empty()) key = request.target;
     Answer next{"no script for " + request.target, 404};
     {
       const std::lock_guard lock(_mutex);
-      const auto found = _scripts.find(request.target);
+      const auto found = _scripts.find(key);
       if (found != _scripts.end() && !found->second.answers.empty()) {
         Script& script = found->second;
         next =
             script.answers[std::min(script.served, script.answers.size() - 1)];
         ++script.served;
       }
+    }
+    if (next.status >= 300 && next.status < 400) {
+      response.set_redirect(next.body, next.status);
+      return;
     }
     response.status = next.status;
     test_support::send_exactly(response, std::move(next.body), content_type);

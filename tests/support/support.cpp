@@ -196,10 +196,12 @@ LocalServer::LocalServer(Kind kind) : _kind(kind) {
   // Headers and body go out in separate writes: without this, Nagle's
   // algorithm holds the body back until the client's delayed ACK.
   _server->set_tcp_nodelay(true);
-  _server->Get(".*", [this](const httplib::Request& request,
-                            httplib::Response& response) {
+  const auto dispatcher = [this](const httplib::Request& request,
+                                 httplib::Response& response) {
     dispatch(request, response);
-  });
+  };
+  _server->Get(".*", dispatcher);
+  _server->Post(".*", dispatcher);
   _port = _server->bind_to_any_port("127.0.0.1");
   if (_port <= 0) throw std::runtime_error("cannot bind a local server");
   _thread = std::thread([this] { _server->listen_after_bind(); });
@@ -226,7 +228,12 @@ std::string LocalServer::local_url(std::string_view target) const {
 
 void LocalServer::on_get(const std::string& path, Handler handler) {
   const std::lock_guard lock(_mutex);
-  _handlers[path] = std::move(handler);
+  _handlers[{"GET", path}] = std::move(handler);
+}
+
+void LocalServer::on_post(const std::string& path, Handler handler) {
+  const std::lock_guard lock(_mutex);
+  _handlers[{"POST", path}] = std::move(handler);
 }
 
 void LocalServer::serve(const std::string& path, std::string body,
@@ -295,6 +302,7 @@ void LocalServer::dispatch(const httplib::Request& request,
   split_target(record);
   record.params = request.params;
   record.headers = request.headers;
+  record.body = request.body;
   // httplib adds these to the headers it received.
   for (const char* added :
        {"REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR", "LOCAL_PORT"}) {
@@ -304,7 +312,7 @@ void LocalServer::dispatch(const httplib::Request& request,
   {
     const std::lock_guard lock(_mutex);
     _requests.push_back(std::move(record));
-    const auto found = _handlers.find(request.path);
+    const auto found = _handlers.find({request.method, request.path});
     if (found != _handlers.end()) handler = found->second;
   }
   if (handler) {

@@ -60,12 +60,13 @@ std::string untrusted_server_key_file();
 
 // One request as a local server or proxy received it.
 struct RecordedRequest {
-  std::string method;        // "GET"
+  std::string method;        // "GET", "POST"
   std::string target;        // as sent, still percent-encoded: "/watch?v=a%20b"
   std::string path;          // `target` up to '?'
   std::string query;         // `target` after '?'; empty without one
   httplib::Params params;    // the query, decoded
   httplib::Headers headers;  // names compare case-insensitively
+  std::string body;          // as received; local servers only
 
   // The first value of header `name`; empty when there is none.
   std::string header(const std::string& name) const;
@@ -110,6 +111,9 @@ class LocalServer {
   // A path without a handler is answered with 404 "no handler for PATH".
   // Handlers run on the server's threads.
   void on_get(const std::string& path, Handler handler);
+  // The same for POST requests (a path has a GET and a POST handler of its
+  // own); the handler finds the body in the request.
+  void on_post(const std::string& path, Handler handler);
   // Answers GET `path` with `body` as it is.
   void serve(const std::string& path, std::string body,
              std::string content_type = "text/html; charset=utf-8",
@@ -151,7 +155,7 @@ class LocalServer {
   std::thread _thread;
   int _port = 0;
   mutable std::mutex _mutex;
-  std::map<std::string, Handler> _handlers;
+  std::map<std::pair<std::string, std::string>, Handler> _handlers;
   std::vector<RecordedRequest> _requests;
 };
 

@@ -1,0 +1,102 @@
+// Placement of the window's elements.
+#include "front_end/win32/layout.hpp"
+
+#include <algorithm>
+
+namespace front_end::win32 {
+
+namespace {
+
+struct Spaces {
+  int padding;
+  int text_pad;
+  int button_pad;
+  int browse_gap;
+};
+
+Spaces spaces_at(int dpi) {
+  return {scale(CONTAINER_PADDING, dpi), scale(TEXT_PAD, dpi),
+          scale(BUTTON_PAD, dpi), scale(BROWSE_GAP, dpi)};
+}
+
+// The file-name field's line: the field and "Procházet…", side by side.
+int output_line_height(const LayoutMetrics& m) {
+  return std::max(m.field_height, m.browse_button.height);
+}
+
+}  // namespace
+
+Size natural_client_size(const LayoutMetrics& m) {
+  const Spaces s = spaces_at(m.dpi);
+  const int inner_width = std::max(
+      {m.url_label.width, m.output_label.width, m.field_width,
+       m.minimum_output_field_width + s.browse_gap + m.browse_button.width,
+       m.generate_button.width});
+  const int inner_height = m.url_label.height + m.field_height +
+                           m.output_label.height + output_line_height(m) +
+                           8 * s.text_pad + m.generate_button.height +
+                           2 * s.button_pad;
+  return {inner_width + 2 * s.padding, inner_height + 2 * s.padding};
+}
+
+Size minimum_client_size(const LayoutMetrics& m) {
+  const Size natural = natural_client_size(m);
+  return {std::max(natural.width, scale(WINDOW_WIDTH, m.dpi)),
+          std::max(natural.height, scale(WINDOW_HEIGHT, m.dpi))};
+}
+
+WindowLayout lay_out(Size client, const LayoutMetrics& m) {
+  const Spaces s = spaces_at(m.dpi);
+  WindowLayout layout;
+  layout.container = {s.padding, s.padding,
+                      std::max(0, client.width - 2 * s.padding),
+                      std::max(0, client.height - 2 * s.padding)};
+  const int left = layout.container.x;
+  const int inner_width = layout.container.width;
+
+  // The extra height, split equally between the two fields' slots; an odd
+  // pixel goes to the second.
+  const int extra = std::max(0, client.height - natural_client_size(m).height);
+  const int url_extra = extra / 2;
+  const int output_extra = extra - url_extra;
+
+  int y = layout.container.y;
+  // A label: natural size, at the left.
+  const auto place_label = [&](Size natural) {
+    y += s.text_pad;
+    const Rect rect{left, y, std::min(natural.width, inner_width),
+                    natural.height};
+    y += natural.height + s.text_pad;
+    return rect;
+  };
+  // A field's slot: its pads, its height and its share of the extra
+  // height; the slot's top, with the field centred in it.
+  const auto slot_top = [&](int height, int share) {
+    const int top = y + s.text_pad + share / 2;
+    y += height + 2 * s.text_pad + share;
+    return top;
+  };
+
+  layout.url_label = place_label(m.url_label);
+  layout.url_field = {left, slot_top(m.field_height, url_extra), inner_width,
+                      m.field_height};
+
+  layout.output_label = place_label(m.output_label);
+  const int line_height = output_line_height(m);
+  const int line_top = slot_top(line_height, output_extra);
+  const int browse_width = std::min(m.browse_button.width, inner_width);
+  layout.browse_button = {left + inner_width - browse_width,
+                          line_top + (line_height - m.browse_button.height) / 2,
+                          browse_width, m.browse_button.height};
+  layout.output_field = {left, line_top + (line_height - m.field_height) / 2,
+                         std::max(0, inner_width - browse_width - s.browse_gap),
+                         m.field_height};
+
+  y += s.button_pad;
+  const int button_width = std::min(m.generate_button.width, inner_width);
+  layout.generate_button = {(client.width - button_width) / 2, y, button_width,
+                            m.generate_button.height};
+  return layout;
+}
+
+}  // namespace front_end::win32

@@ -1,0 +1,94 @@
+// Where the window's elements go, as a pure function of the client area's
+// size and the natural sizes of the elements: the window measures, this
+// places, and tests check the numbers without a window.
+//
+// The elements are stacked top to bottom inside a container that fills the
+// client area with 20 px of padding on every side: the address label and
+// field, the file-name label, the file-name field with "Procházet…" on its
+// line, and "Generuj" centred. Each element has outer space above and below
+// (5 px for labels and fields, 20 px for the button) that adds up between
+// neighbours. Extra height is split equally between the two fields' slots,
+// each field centred in its slot. Every fixed number is in pixels at 96 DPI
+// and scaled to the window's DPI.
+#pragma once
+
+namespace front_end::win32 {
+
+// Pixels at 96 DPI, the reference of every fixed size here.
+constexpr int REFERENCE_DPI = 96;
+// The client area the window opens with and never gets smaller than (as
+// long as its elements fit), at 96 DPI.
+constexpr int WINDOW_WIDTH = 500;
+constexpr int WINDOW_HEIGHT = 250;
+constexpr int CONTAINER_PADDING = 20;
+constexpr int TEXT_PAD = 5;     // above and below each label and field
+constexpr int BUTTON_PAD = 20;  // above and below "Generuj"
+// Between the file-name field and "Procházet…": Windows' spacing between
+// related controls.
+constexpr int BROWSE_GAP = 7;
+constexpr int FIELD_WIDTH_IN_CHARACTERS = 50;
+// Beside "Procházet…" the file-name field may give up width, down to this.
+constexpr int MINIMUM_FIELD_WIDTH_IN_CHARACTERS = 40;
+
+// `pixels` at 96 DPI scaled to `dpi`, rounded to the nearest pixel.
+constexpr int scale(int pixels, int dpi) {
+  const long long product = static_cast<long long>(pixels) * dpi;
+  return static_cast<int>(product >= 0
+                              ? (product + REFERENCE_DPI / 2) / REFERENCE_DPI
+                              : (product - REFERENCE_DPI / 2) / REFERENCE_DPI);
+}
+
+struct Size {
+  int width = 0;
+  int height = 0;
+
+  friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+
+  int right() const { return x + width; }
+  int bottom() const { return y + height; }
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// The natural sizes of the elements at the window's DPI, in its font.
+struct LayoutMetrics {
+  int dpi = REFERENCE_DPI;
+  Size url_label;
+  Size output_label;
+  // A field's height and its width for 50 average characters (text area,
+  // margins and frame); the file-name field's width for 40.
+  int field_height = 0;
+  int field_width = 0;
+  int minimum_output_field_width = 0;
+  Size browse_button;
+  Size generate_button;
+};
+
+struct WindowLayout {
+  Rect container;
+  Rect url_label;
+  Rect url_field;
+  Rect output_label;
+  Rect output_field;
+  Rect browse_button;
+  Rect generate_button;
+};
+
+// The client size at which every element has its natural size and no
+// extra height is left.
+Size natural_client_size(const LayoutMetrics& metrics);
+// 500 × 250 scaled to the DPI, or more where the elements need it (a large
+// font).
+Size minimum_client_size(const LayoutMetrics& metrics);
+// The elements placed in a client area of `client` pixels. A client area
+// smaller than the minimum (only while Windows resizes) keeps the natural
+// heights and the top part in place.
+WindowLayout lay_out(Size client, const LayoutMetrics& metrics);
+
+}  // namespace front_end::win32

@@ -1,0 +1,558 @@
+// The Win32 main window: its controls and their placement, the boxes of
+// the action, the save dialog, and the busy state while the work runs.
+#include "front_end/win32/main_window.hpp"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "front_end/win32/resources.hpp"
+#include "front_end/win32/wide_text.hpp"
+
+namespace front_end::win32 {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const wchar_t* CLASS_NAME = L"TitulkyMainWindow";
+constexpr const wchar_t* TITLE = L"YouTube Titulky do SRT";
+constexpr const wchar_t* URL_LABEL = L"Zadejte adresu videa:";
+constexpr const wchar_t* OUTPUT_LABEL = L"Uložit jako:";
+constexpr const wchar_t* BROWSE = L"Procházet…";
+constexpr const wchar_t* GENERATE = L"Generuj";
+
+constexpr DWORD WINDOW_STYLE = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD WINDOW_EXTENDED_STYLE = 0;
+
+// Control ids; none is IDOK or IDCANCEL, which the dialog manager sends
+// for Enter and Escape: the window has no key bindings of its own.
+enum ControlId : int {
+  URL_LABEL_ID = 101,
+  URL_ENTRY_ID,
+  OUTPUT_LABEL_ID,
+  OUTPUT_ENTRY_ID,
+  BROWSE_BUTTON_ID,
+  GENERATE_BUTTON_ID,
+};
+
+// A step's box, posted by the worker; lparam owns a MessageBox.
+constexpr UINT WM_OUTCOME = WM_APP + 1;
+
+// Windows' sizes for a text box and a command button with Segoe UI 9 pt
+// at 96 DPI are 23 px high (the 16 px text line and 7 px of frame and
+// air) and, for a button, at least 75 px wide; they grow with the font.
+constexpr int CONTROL_AIR = 7;
+constexpr int MINIMUM_BUTTON_WIDTH = 75;
+constexpr int BUTTON_TEXT_MARGIN = 10;
+
+void register_window_class(HINSTANCE instance, WNDPROC procedure) {
+  // Once per process; the standard controls in their visual-styles form
+  // (common controls 6, asked for in the manifest) come with comctl32.
+  static const bool registered = [&] {
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                        ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = procedure;
+    window_class.hInstance = instance;
+    // Shared resources: Windows owns them.
+    window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_TITULKY));
+    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    // The face colour of dialogs, on which labels and read-only fields
+    // draw themselves.
+    window_class.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    window_class.lpszClassName = CLASS_NAME;
+    if (RegisterClassExW(&window_class) == 0) {
+      throw_last_error("registering the window class");
+    }
+    return true;
+  }();
+  (void)registered;
+}
+
+// The system's message font (the one message boxes use) at `dpi`.
+UniqueFont message_font(int dpi) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics,
+                                  &metrics, 0, static_cast<UINT>(dpi))) {
+    throw_last_error("reading the system's message font");
+  }
+  UniqueFont font(CreateFontIndirectW(&metrics.lfMessageFont));
+  if (!font) throw std::runtime_error("CreateFontIndirectW failed");
+  return font;
+}
+
+std::wstring window_text(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1,
+                    L'\0');
+  const int length =
+      GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+  text.resize(static_cast<std::size_t>(std::max(length, 0)));
+  return text;
+}
+
+// The user's Documents folder, or an empty path (the dialog then opens
+// where Windows chooses) when Windows cannot name it.
+fs::path documents_folder() {
+  wchar_t* raw = nullptr;
+  const HRESULT result =
+      SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &raw);
+  const UniqueCoTaskString path(raw);  // to be freed even on failure
+  if (FAILED(result) || !path) return {};
+  return fs::path(path.get());
+}
+
+UINT box_type(BoxKind kind) {
+  switch (kind) {
+    case BoxKind::information:
+      return MB_OK | MB_ICONINFORMATION;
+    case BoxKind::question:
+      return MB_YESNO | MB_ICONQUESTION;
+    case BoxKind::error:
+      break;
+  }
+  return MB_OK | MB_ICONERROR;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(std::shared_ptr<CaptionService> service)
+    : _service(std::move(service)),
+      _runner([this](MessageBox box) { post_outcome(std::move(box)); }) {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  register_window_class(instance, &MainWindow::window_proc);
+  create(CLASS_NAME, TITLE, WINDOW_STYLE, WINDOW_EXTENDED_STYLE, CW_USEDEFAULT,
+         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, instance);
+  // The window's DPI is known once it exists on a monitor: now the client
+  // area gets its size.
+  const Size client = minimum_client_size(_metrics);
+  RECT frame{0, 0, client.width, client.height};
+  if (!AdjustWindowRectExForDpi(&frame, WINDOW_STYLE, FALSE,
+                                WINDOW_EXTENDED_STYLE,
+                                static_cast<UINT>(_dpi)) ||
+      !SetWindowPos(hwnd(), nullptr, 0, 0, frame.right - frame.left,
+                    frame.bottom - frame.top,
+                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) {
+    throw_last_error("sizing the window");
+  }
+}
+
+MainWindow::~MainWindow() {
+  // Destroyed here, while every member is still there for WM_DESTROY.
+  if (hwnd() != nullptr) DestroyWindow(hwnd());
+}
+
+void MainWindow::show(int show_command) {
+  ShowWindow(hwnd(), show_command);
+  UpdateWindow(hwnd());
+}
+
+int MainWindow::run_message_loop() {
+  MSG message;
+  for (;;) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == -1) throw_last_error("reading the message queue");
+    if (got == 0) return static_cast<int>(message.wParam);
+    // Tab and Shift+Tab move between the controls, as in a dialog.
+    if (hwnd() != nullptr && IsDialogMessageW(hwnd(), &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+void MainWindow::on_creation_failed() {
+  throw_last_error("creating the main window");
+}
+
+void MainWindow::on_failure(std::exception_ptr failure) {
+  // A failure outside the action's own (which reports its failures in its
+  // boxes): a thread that could not start, a control Windows refused.
+  std::string text = "unknown failure";
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    text = e.what();
+  } catch (...) {
+  }
+  set_busy(false);
+  show_box({BoxKind::error, "Chyba", text});
+}
+
+LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CREATE:
+      _dpi = static_cast<int>(GetDpiForWindow(hwnd()));
+      create_controls();
+      apply_dpi();
+      return 0;
+
+    case WM_SIZE:
+      place_controls();
+      return 0;
+
+    case WM_GETMINMAXINFO: {
+      if (!_measured) break;
+      const Size minimum = minimum_client_size(_metrics);
+      RECT frame{0, 0, minimum.width, minimum.height};
+      if (!AdjustWindowRectExForDpi(&frame, WINDOW_STYLE, FALSE,
+                                    WINDOW_EXTENDED_STYLE,
+                                    static_cast<UINT>(_dpi))) {
+        break;
+      }
+      auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+      info->ptMinTrackSize = {frame.right - frame.left,
+                              frame.bottom - frame.top};
+      return 0;
+    }
+
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another DPI: new font and sizes, and the
+      // size Windows suggests for the new DPI.
+      _dpi = HIWORD(wparam);
+      apply_dpi();
+      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(hwnd(), nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left,
+                   suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+
+    case WM_SETTINGCHANGE:
+      if (wparam == SPI_SETNONCLIENTMETRICS) {
+        // The user chose another message font or size.
+        apply_dpi();
+        place_controls();
+      }
+      break;
+
+    case WM_COMMAND:
+      if (HIWORD(wparam) == BN_CLICKED) {
+        if (LOWORD(wparam) == GENERATE_BUTTON_ID) generate_srt();
+        if (LOWORD(wparam) == BROWSE_BUTTON_ID) browse();
+      }
+      return 0;
+
+    case WM_SETCURSOR:
+      // The wait cursor over the whole window, controls included (they
+      // ask their parent first), while the work runs.
+      if (_busy) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
+      break;
+
+    case WM_ACTIVATE:
+      // Keep the focus on a control across switches to other windows, as
+      // dialogs do; the address field has it first.
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(hwnd(), focus)) _focus = focus;
+      } else {
+        SetFocus(_focus != nullptr && IsWindowEnabled(_focus) ? _focus
+                                                              : _url_entry);
+      }
+      return 0;
+
+    case WM_OUTCOME: {
+      const std::unique_ptr<MessageBox> box(
+          reinterpret_cast<MessageBox*>(lparam));
+      on_outcome(*box);
+      return 0;
+    }
+
+    case WM_DESTROY:
+      // Closing asks nothing: no box from here on, no file started; a file
+      // being written is finished first. Outcomes already posted are
+      // dropped.
+      _runner.abandon();
+      drop_posted_outcomes();
+      _busy = false;
+      PostQuitMessage(0);
+      return 0;
+
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd(), message, wparam, lparam);
+}
+
+void MainWindow::create_controls() {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  // Made in tab order: Tab goes address, file name, "Procházet…",
+  // "Generuj".
+  const auto make = [&](const wchar_t* control_class, const wchar_t* text,
+                        DWORD style, DWORD extended_style, int id) {
+    const HWND control = CreateWindowExW(
+        extended_style, control_class, text, WS_CHILD | WS_VISIBLE | style, 0,
+        0, 0, 0, hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+        instance, nullptr);
+    if (control == nullptr) throw_last_error("creating the window's controls");
+    return control;
+  };
+  constexpr DWORD label = SS_LEFTNOWORDWRAP | SS_NOPREFIX;
+  constexpr DWORD field = WS_TABSTOP | ES_AUTOHSCROLL;
+  constexpr DWORD button = WS_TABSTOP | BS_PUSHBUTTON;
+  _url_label = make(WC_STATICW, URL_LABEL, label, 0, URL_LABEL_ID);
+  _url_entry = make(WC_EDITW, L"", field, WS_EX_CLIENTEDGE, URL_ENTRY_ID);
+  _output_label = make(WC_STATICW, OUTPUT_LABEL, label, 0, OUTPUT_LABEL_ID);
+  _output_entry = make(WC_EDITW, L"", field, WS_EX_CLIENTEDGE, OUTPUT_ENTRY_ID);
+  _browse_button = make(WC_BUTTONW, BROWSE, button, 0, BROWSE_BUTTON_ID);
+  _generate_button = make(WC_BUTTONW, GENERATE, button, 0, GENERATE_BUTTON_ID);
+}
+
+void MainWindow::apply_dpi() {
+  UniqueFont font = message_font(_dpi);
+  for (const HWND control : {_url_label, _url_entry, _output_label,
+                             _output_entry, _browse_button, _generate_button}) {
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()),
+                 TRUE);
+  }
+  // The controls use the new font now; the old one can go.
+  _font = std::move(font);
+
+  const WindowDc dc(hwnd());
+  const SelectedObject selected(dc.get(), _font.get());
+  TEXTMETRICW text_metrics{};
+  if (!GetTextMetricsW(dc.get(), &text_metrics)) {
+    throw std::runtime_error("GetTextMetricsW failed");
+  }
+  const auto text_size = [&](const wchar_t* text) {
+    SIZE size{};
+    if (!GetTextExtentPoint32W(dc.get(), text,
+                               static_cast<int>(std::wcslen(text)), &size)) {
+      throw std::runtime_error("GetTextExtentPoint32W failed");
+    }
+    return Size{static_cast<int>(size.cx),
+                static_cast<int>(text_metrics.tmHeight)};
+  };
+  const int control_height = text_metrics.tmHeight + scale(CONTROL_AIR, _dpi);
+  const auto button_size = [&](const wchar_t* text) {
+    return Size{
+        std::max(scale(MINIMUM_BUTTON_WIDTH, _dpi),
+                 text_size(text).width + 2 * scale(BUTTON_TEXT_MARGIN, _dpi)),
+        control_height};
+  };
+  // A field's width: its text area plus the margins the edit keeps for the
+  // font and its sunken edge.
+  const auto margins =
+      static_cast<DWORD>(SendMessageW(_url_entry, EM_GETMARGINS, 0, 0));
+  const int field_frame =
+      LOWORD(margins) + HIWORD(margins) +
+      2 * GetSystemMetricsForDpi(SM_CXEDGE, static_cast<UINT>(_dpi));
+  const int average = text_metrics.tmAveCharWidth;
+
+  _metrics.dpi = _dpi;
+  _metrics.url_label = text_size(URL_LABEL);
+  _metrics.output_label = text_size(OUTPUT_LABEL);
+  _metrics.field_height = control_height;
+  _metrics.field_width = FIELD_WIDTH_IN_CHARACTERS * average + field_frame;
+  _metrics.minimum_output_field_width =
+      MINIMUM_FIELD_WIDTH_IN_CHARACTERS * average + field_frame;
+  _metrics.browse_button = button_size(BROWSE);
+  _metrics.generate_button = button_size(GENERATE);
+  _measured = true;
+
+  // The icons in the sizes of this DPI; the class's icon stays for
+  // windows that ask the class.
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  const auto load_icon = [&](int metric) {
+    const int size = GetSystemMetricsForDpi(metric, static_cast<UINT>(_dpi));
+    return UniqueIcon(static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(IDI_TITULKY), IMAGE_ICON, size,
+                   size, LR_DEFAULTCOLOR)));
+  };
+  UniqueIcon big_icon = load_icon(SM_CXICON);
+  UniqueIcon small_icon = load_icon(SM_CXSMICON);
+  if (big_icon && small_icon) {
+    SendMessageW(hwnd(), WM_SETICON, ICON_BIG,
+                 reinterpret_cast<LPARAM>(big_icon.get()));
+    SendMessageW(hwnd(), WM_SETICON, ICON_SMALL,
+                 reinterpret_cast<LPARAM>(small_icon.get()));
+    _big_icon = std::move(big_icon);
+    _small_icon = std::move(small_icon);
+  }
+}
+
+void MainWindow::place_controls() {
+  if (!_measured) return;
+  RECT client{};
+  GetClientRect(hwnd(), &client);
+  const WindowLayout layout = lay_out(
+      {client.right - client.left, client.bottom - client.top}, _metrics);
+  const std::pair<HWND, Rect> placements[] = {
+      {_url_label, layout.url_label},
+      {_url_entry, layout.url_field},
+      {_output_label, layout.output_label},
+      {_output_entry, layout.output_field},
+      {_browse_button, layout.browse_button},
+      {_generate_button, layout.generate_button},
+  };
+  // Moved together, so the window repaints once.
+  HDWP positions = BeginDeferWindowPos(std::size(placements));
+  for (const auto& [control, rect] : placements) {
+    if (positions != nullptr) {
+      positions = DeferWindowPos(positions, control, nullptr, rect.x, rect.y,
+                                 rect.width, rect.height,
+                                 SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  if (positions == nullptr || !EndDeferWindowPos(positions)) {
+    for (const auto& [control, rect] : placements) {
+      SetWindowPos(control, nullptr, rect.x, rect.y, rect.width, rect.height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+}
+
+void MainWindow::generate_srt() {
+  if (_busy) return;
+  auto started = Generation::start(_service, narrow(window_text(_url_entry)),
+                                   narrow(window_text(_output_entry)));
+  if (const auto* box = std::get_if<MessageBox>(&started)) {
+    show_box(*box);
+    return;
+  }
+  set_busy(true);
+  _runner.retrieve(std::get<Generation>(std::move(started)));
+}
+
+void MainWindow::post_outcome(MessageBox box) {
+  // The box travels in lparam and is owned again by the handler of
+  // WM_OUTCOME, or by drop_posted_outcomes() when the window goes first.
+  // Posting fails only with a full queue (10,000 messages), and then
+  // nothing could show the box anyway.
+  auto payload = std::make_unique<MessageBox>(std::move(box));
+  if (PostMessageW(hwnd(), WM_OUTCOME, 0,
+                   reinterpret_cast<LPARAM>(payload.get()))) {
+    payload.release();
+  }
+}
+
+void MainWindow::drop_posted_outcomes() {
+  MSG message;
+  while (PeekMessageW(&message, hwnd(), WM_OUTCOME, WM_OUTCOME, PM_REMOVE)) {
+    const std::unique_ptr<MessageBox> box(
+        reinterpret_cast<MessageBox*>(message.lParam));
+  }
+}
+
+void MainWindow::on_outcome(const MessageBox& box) {
+  // The cursor and the controls are back to normal before any box appears.
+  set_busy(false);
+  const bool yes = show_box(box);
+  if (box.kind != BoxKind::question || hwnd() == nullptr) return;
+  if (yes) {
+    set_busy(true);
+    _runner.translate();
+  } else {
+    show_box(_runner.decline());
+  }
+}
+
+bool MainWindow::show_box(const MessageBox& box) {
+  // Windows draws the buttons in its own language: OK, and for a question
+  // "Ano" and "Ne" on a Czech Windows. A question box has no close button
+  // (it has no Cancel); any answer but "Ano" counts as "Ne".
+  return MessageBoxW(hwnd(), widen(box.text).c_str(), widen(box.title).c_str(),
+                     box_type(box.kind)) == IDYES;
+}
+
+void MainWindow::set_busy(bool busy) {
+  if (busy == _busy) return;
+  _busy = busy;
+  if (busy) {
+    // A disabled button cannot keep the keyboard focus: the address field
+    // takes it while the work runs, and gives it back afterwards.
+    const HWND focus = GetFocus();
+    if (focus == _generate_button || focus == _browse_button) {
+      _focus_after_work = focus;
+      SetFocus(_url_entry);
+    }
+  }
+  EnableWindow(_generate_button, !busy);
+  EnableWindow(_browse_button, !busy);
+  SendMessageW(_url_entry, EM_SETREADONLY, busy, 0);
+  SendMessageW(_output_entry, EM_SETREADONLY, busy, 0);
+  if (!busy && _focus_after_work != nullptr) {
+    if (GetFocus() == _url_entry) SetFocus(_focus_after_work);
+    _focus_after_work = nullptr;
+  }
+  refresh_cursor();
+}
+
+void MainWindow::refresh_cursor() const {
+  // Windows sets the cursor again only when the mouse moves; ask the
+  // window under the mouse for it now, if it is ours.
+  POINT point{};
+  if (!GetCursorPos(&point)) return;
+  const HWND under = WindowFromPoint(point);
+  if (under == nullptr || (under != hwnd() && !IsChild(hwnd(), under))) {
+    return;
+  }
+  const LRESULT hit =
+      SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y));
+  SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under),
+               MAKELPARAM(hit, WM_MOUSEMOVE));
+}
+
+void MainWindow::browse() {
+  if (_busy) return;
+  if (_last_folder.empty()) _last_folder = documents_folder();
+  // The field's text as the proposed name; a name without a folder starts
+  // in the last folder used.
+  const fs::path proposal = _last_folder / fs::path(window_text(_output_entry));
+  const std::optional<std::string> chosen =
+      choose_output_file(narrow(proposal.native()));
+  if (!chosen || chosen->empty()) return;
+  const fs::path chosen_path(widen(*chosen));
+  _last_folder = chosen_path.parent_path();
+  SetWindowTextW(_output_entry, chosen_path.native().c_str());
+}
+
+std::optional<std::string> MainWindow::choose_output_file(
+    const std::string& proposal) {
+  const fs::path proposed(widen(proposal));
+  const std::wstring folder = proposed.parent_path().native();
+  // Room for the longest path Windows knows.
+  std::vector<wchar_t> file(32768, L'\0');
+  const std::wstring name = proposed.filename().native();
+  std::copy_n(name.begin(), std::min(name.size(), file.size() - 1),
+              file.begin());
+
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = hwnd();
+  dialog.lpstrFilter = L"Titulky SRT (*.srt)\0*.srt\0";
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = static_cast<DWORD>(file.size());
+  dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  dialog.lpstrTitle = L"Uložit jako";
+  dialog.lpstrDefExt = L"srt";
+  // OFN_NOCHANGEDIR: relative names typed later still resolve against the
+  // folder the program started in.
+  dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST |
+                 OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING;
+  if (!GetSaveFileNameW(&dialog)) {
+    const DWORD code = CommDlgExtendedError();
+    if (code == 0) return std::nullopt;  // cancelled
+    throw std::runtime_error("the save dialog failed (error " +
+                             std::to_string(code) + ")");
+  }
+  return narrow(file.data());
+}
+
+}  // namespace front_end::win32

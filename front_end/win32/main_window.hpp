@@ -1,0 +1,112 @@
+// The main window of the Windows program (native Win32): an address field,
+// a file-name field with "Procházet…", and the button whose action fetches
+// the Czech transcript and writes it as an SRT file. The action's rules
+// live in front_end/generate_action; this window reads the fields, shows
+// the boxes and stays responsive while a worker does the rest.
+//
+// What runs where: everything here runs on the window's thread except the
+// runner's deliver callback, which posts the outcome of a step to the
+// window (WM_APP) from the worker thread.
+#pragma once
+
+#include "front_end/win32/windows.hpp"
+
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "front_end/generate_action.hpp"
+#include "front_end/generation_runner.hpp"
+#include "front_end/win32/base_window.hpp"
+#include "front_end/win32/handles.hpp"
+#include "front_end/win32/layout.hpp"
+
+namespace front_end::win32 {
+
+class MainWindow : public BaseWindow<MainWindow> {
+ public:
+  // Creates the window, hidden, with its client area 500 × 250 pixels at
+  // 96 DPI, scaled to the DPI of its monitor. `service` is the video
+  // service the action uses; the program's is YouTube, tests stand in for
+  // it. Throws when Windows cannot make the window.
+  explicit MainWindow(std::shared_ptr<CaptionService> service =
+                          std::make_shared<YouTubeService>());
+  virtual ~MainWindow();
+
+  void show(int show_command);
+  // Runs the thread's message loop, with Tab moving between the controls,
+  // until the window is closed; returns the exit code of WM_QUIT.
+  int run_message_loop();
+
+  HWND url_entry() const noexcept { return _url_entry; }
+  HWND output_entry() const noexcept { return _output_entry; }
+  HWND browse_button() const noexcept { return _browse_button; }
+  HWND generate_button() const noexcept { return _generate_button; }
+  // The system's message font at the window's DPI, used by every control.
+  HFONT font() const noexcept { return _font.get(); }
+  int dpi() const noexcept { return _dpi; }
+  // The natural sizes the layout works from.
+  const LayoutMetrics& layout_metrics() const noexcept { return _metrics; }
+  // Whether the action's work is in progress.
+  bool busy() const noexcept { return _busy; }
+
+  // "Generuj": reads both fields and starts the work; its outcome is
+  // reported in a modal message box.
+  void generate_srt();
+  // "Procházet…": the system's save dialog; the chosen path goes into the
+  // file-name field.
+  void browse();
+
+ protected:
+  // The save dialog, starting at `proposal` (folder and name, UTF-8); the
+  // chosen path, or none when the user cancels. Virtual so that tests can
+  // stand in for the native dialog.
+  virtual std::optional<std::string> choose_output_file(
+      const std::string& proposal);
+
+ private:
+  friend class BaseWindow<MainWindow>;
+
+  LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
+  void on_failure(std::exception_ptr failure);
+  [[noreturn]] void on_creation_failed();
+
+  void create_controls();
+  // The font, the natural sizes and the icons for the current DPI.
+  void apply_dpi();
+  void place_controls();
+  void set_busy(bool busy);
+  void refresh_cursor() const;
+  // Called on the worker thread.
+  void post_outcome(MessageBox box);
+  void on_outcome(const MessageBox& box);
+  // Shows a modal box; true when a question was answered "Ano".
+  bool show_box(const MessageBox& box);
+  void drop_posted_outcomes();
+
+  std::shared_ptr<CaptionService> _service;
+  GenerationRunner _runner;
+  // Child controls belong to the window, which destroys them with itself.
+  HWND _url_label = nullptr;
+  HWND _url_entry = nullptr;
+  HWND _output_label = nullptr;
+  HWND _output_entry = nullptr;
+  HWND _browse_button = nullptr;
+  HWND _generate_button = nullptr;
+  int _dpi = REFERENCE_DPI;
+  UniqueFont _font;
+  UniqueIcon _big_icon;
+  UniqueIcon _small_icon;
+  LayoutMetrics _metrics;
+  bool _measured = false;
+  bool _busy = false;
+  // The control that had the focus when the window was deactivated, or
+  // the button that had it when the work started.
+  HWND _focus = nullptr;
+  HWND _focus_after_work = nullptr;
+  std::filesystem::path _last_folder;  // of the save dialog; empty: Documents
+};
+
+}  // namespace front_end::win32

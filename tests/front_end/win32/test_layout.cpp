@@ -1,0 +1,249 @@
+// Tests of the Win32 window's layout function: the fixed spaces at several
+// DPIs, the minimum size, and where each element goes at several client
+// sizes, with natural sizes as Windows' message fonts give them.
+#include "front_end/win32/layout.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using front_end::win32::lay_out;
+using front_end::win32::LayoutMetrics;
+using front_end::win32::minimum_client_size;
+using front_end::win32::natural_client_size;
+using front_end::win32::Rect;
+using front_end::win32::scale;
+using front_end::win32::Size;
+using front_end::win32::WindowLayout;
+
+TEST(Scale, RoundsToTheNearestPixel) {
+  struct ScaleCase {
+    int pixels;
+    int dpi;
+    int scaled;
+  };
+  const std::vector<ScaleCase> cases = {
+      {20, 96, 20},    {20, 120, 25},  {20, 144, 30}, {20, 192, 40},
+      {5, 120, 6},     {7, 144, 11},   {7, 120, 9},   {500, 144, 750},
+      {250, 168, 438}, {-7, 144, -11}, {0, 144, 0},
+  };
+  for (const ScaleCase& c : cases) {
+    EXPECT_EQ(scale(c.pixels, c.dpi), c.scaled)
+        << c.pixels << " px at " << c.dpi << " DPI";
+  }
+}
+
+// Natural sizes as the window measures them: Segoe UI 9 pt (Windows 10 and
+// 11) at 96 and 144 DPI, Wine's Tahoma 8 pt, and a large message font that
+// needs more than 500 × 250.
+LayoutMetrics segoe_ui_96() {
+  LayoutMetrics m;
+  m.dpi = 96;
+  m.url_label = {117, 16};
+  m.output_label = {66, 16};
+  m.field_height = 23;
+  m.field_width = 50 * 7 + 8;
+  m.minimum_output_field_width = 40 * 7 + 8;
+  m.browse_button = {75, 23};
+  m.generate_button = {75, 23};
+  return m;
+}
+
+LayoutMetrics segoe_ui_144() {
+  LayoutMetrics m;
+  m.dpi = 144;
+  m.url_label = {176, 24};
+  m.output_label = {99, 24};
+  m.field_height = 35;
+  m.field_width = 50 * 11 + 12;
+  m.minimum_output_field_width = 40 * 11 + 12;
+  m.browse_button = {113, 35};
+  m.generate_button = {113, 35};
+  return m;
+}
+
+LayoutMetrics tahoma_96() {
+  LayoutMetrics m;
+  m.dpi = 96;
+  m.url_label = {107, 13};
+  m.output_label = {59, 13};
+  m.field_height = 20;
+  m.field_width = 50 * 5 + 8;
+  m.minimum_output_field_width = 40 * 5 + 8;
+  m.browse_button = {75, 20};
+  m.generate_button = {75, 20};
+  return m;
+}
+
+LayoutMetrics large_font_96() {
+  LayoutMetrics m;
+  m.dpi = 96;
+  m.url_label = {230, 32};
+  m.output_label = {130, 32};
+  m.field_height = 39;
+  m.field_width = 50 * 14 + 10;
+  m.minimum_output_field_width = 40 * 14 + 10;
+  m.browse_button = {150, 39};
+  m.generate_button = {110, 39};
+  return m;
+}
+
+TEST(MinimumClientSize,
+     IsFiveHundredByTwoHundredFiftyScaledOrWhatTheFontNeeds) {
+  struct MinimumCase {
+    const char* name;
+    LayoutMetrics metrics;
+    Size minimum;
+  };
+  const std::vector<MinimumCase> cases = {
+      {"Segoe UI at 96 DPI", segoe_ui_96(), {500, 250}},
+      {"Segoe UI at 144 DPI", segoe_ui_144(), {750, 375}},
+      {"Tahoma at 96 DPI", tahoma_96(), {500, 250}},
+      // Across: 2 × 20 + (40 × 14 + 10) + 7 + 150, the file-name line being
+      // the widest; down: 2 × 20 + 2 × 32 + 2 × 39 + 8 × 5 + 39 + 2 × 20.
+      {"a large font", large_font_96(), {767, 301}},
+  };
+  for (const MinimumCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(minimum_client_size(c.metrics), c.minimum);
+  }
+  EXPECT_EQ(natural_client_size(large_font_96()), (Size{767, 301}));
+}
+
+// What every placement must satisfy, the fixed spaces given at 96 DPI.
+void expect_placement(const WindowLayout& l, const LayoutMetrics& m,
+                      Size client) {
+  const int padding = scale(20, m.dpi);
+  const int text_pad = scale(5, m.dpi);
+  const int button_pad = scale(20, m.dpi);
+  const int gap = scale(7, m.dpi);
+  const int inner_width = client.width - 2 * padding;
+
+  EXPECT_EQ(l.container,
+            (Rect{padding, padding, inner_width, client.height - 2 * padding}));
+
+  // Labels: natural size at the left.
+  EXPECT_EQ(l.url_label.x, padding);
+  EXPECT_EQ(l.output_label.x, padding);
+  EXPECT_EQ((Size{l.url_label.width, l.url_label.height}), m.url_label);
+  EXPECT_EQ((Size{l.output_label.width, l.output_label.height}),
+            m.output_label);
+
+  // The address field across the inner width; the file-name field and
+  // "Procházet…" share it, the field never under 40 characters.
+  EXPECT_EQ(l.url_field.x, padding);
+  EXPECT_EQ(l.url_field.width, inner_width);
+  EXPECT_EQ(l.url_field.height, m.field_height);
+  EXPECT_EQ(l.output_field.x, padding);
+  EXPECT_EQ(l.output_field.height, m.field_height);
+  EXPECT_GE(l.output_field.width, m.minimum_output_field_width);
+  EXPECT_EQ(l.output_field.right() + gap, l.browse_button.x);
+  EXPECT_EQ(l.browse_button.right(), client.width - padding);
+  EXPECT_EQ((Size{l.browse_button.width, l.browse_button.height}),
+            m.browse_button);
+  EXPECT_NEAR(l.browse_button.y + l.browse_button.height / 2.0,
+              l.output_field.y + l.output_field.height / 2.0, 0.5);
+
+  // "Generuj": natural size, centred.
+  EXPECT_EQ((Size{l.generate_button.width, l.generate_button.height}),
+            m.generate_button);
+  EXPECT_NEAR(l.generate_button.x + l.generate_button.width / 2.0,
+              client.width / 2.0, 0.5);
+
+  // Vertically: fixed space at both ends; between neighbours their pads
+  // add up, plus half of a field's share of the extra height on each side
+  // of that field.
+  EXPECT_EQ(l.url_label.y, padding + text_pad);
+  EXPECT_EQ(client.height - l.generate_button.bottom(), padding + button_pad);
+  // Each field's slot runs from the outer space of the element above to
+  // that of the element below; beyond the field and its pads it holds the
+  // field's share of the extra height.
+  const int extra = client.height - natural_client_size(m).height;
+  const int url_slot_top = l.url_label.bottom() + text_pad;
+  const int url_slot_bottom = l.output_label.y - text_pad;
+  const int output_slot_top = l.output_label.bottom() + text_pad;
+  const int output_slot_bottom = l.generate_button.y - button_pad;
+  const int url_share =
+      url_slot_bottom - url_slot_top - m.field_height - 2 * text_pad;
+  const int output_share =
+      output_slot_bottom - output_slot_top - m.field_height - 2 * text_pad;
+  EXPECT_EQ(url_share + output_share, extra);
+  EXPECT_LE(std::abs(url_share - output_share), 1);
+  // Each field centred in its slot: as much space above it as below it.
+  EXPECT_LE(std::abs((l.url_field.y - url_slot_top) -
+                     (url_slot_bottom - l.url_field.bottom())),
+            1);
+  EXPECT_LE(std::abs((l.output_field.y - output_slot_top) -
+                     (output_slot_bottom - l.output_field.bottom())),
+            1);
+}
+
+TEST(LayOut, PlacesTheElementsAtEverySize) {
+  struct LayoutCase {
+    const char* name;
+    LayoutMetrics metrics;
+    Size client;
+  };
+  const std::vector<LayoutCase> cases = {
+      {"Segoe UI, initial size", segoe_ui_96(), {500, 250}},
+      {"Segoe UI, taller", segoe_ui_96(), {500, 450}},
+      {"Segoe UI, wider and taller", segoe_ui_96(), {700, 451}},
+      {"Segoe UI at 144 DPI, initial size", segoe_ui_144(), {750, 375}},
+      {"Segoe UI at 144 DPI, larger", segoe_ui_144(), {1000, 700}},
+      {"Tahoma, initial size", tahoma_96(), {500, 250}},
+      {"Tahoma, larger", tahoma_96(), {640, 480}},
+      {"a large font, its minimum", large_font_96(), {767, 301}},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_placement(lay_out(c.client, c.metrics), c.metrics, c.client);
+  }
+}
+
+TEST(LayOut, ExtraHeightGoesToTheFieldsInEqualShares) {
+  const LayoutMetrics m = segoe_ui_96();
+  const WindowLayout initial = lay_out({500, 250}, m);
+  const WindowLayout taller = lay_out({500, 450}, m);
+  // 200 more pixels: 100 more for each field's slot, 50 on each side.
+  EXPECT_EQ(taller.url_label, initial.url_label);
+  EXPECT_EQ(taller.url_field.y, initial.url_field.y + 50);
+  EXPECT_EQ(taller.output_label.y, initial.output_label.y + 100);
+  EXPECT_EQ(taller.output_field.y, initial.output_field.y + 150);
+  EXPECT_EQ(taller.generate_button.y, initial.generate_button.y + 200);
+  // Wider: only the fields and what sits right of or centred on them move.
+  const WindowLayout wider = lay_out({700, 250}, m);
+  EXPECT_EQ(wider.url_field.width, initial.url_field.width + 200);
+  EXPECT_EQ(wider.output_field.width, initial.output_field.width + 200);
+  EXPECT_EQ(wider.browse_button.x, initial.browse_button.x + 200);
+  EXPECT_EQ(wider.generate_button.x, initial.generate_button.x + 100);
+  EXPECT_EQ(wider.url_label, initial.url_label);
+}
+
+TEST(LayOut, AtTheNaturalHeightOnlyThePadsSeparateTheElements) {
+  const LayoutMetrics m = tahoma_96();
+  const Size natural = natural_client_size(m);
+  const WindowLayout l = lay_out(natural, m);
+  EXPECT_EQ(l.url_field.y - l.url_label.bottom(), 10);
+  EXPECT_EQ(l.output_label.y - l.url_field.bottom(), 10);
+  EXPECT_EQ(l.output_field.y - l.output_label.bottom(), 10);
+  EXPECT_EQ(l.generate_button.y - l.output_field.bottom(), 25);
+  EXPECT_EQ(natural.height - l.generate_button.bottom(), 40);
+}
+
+TEST(LayOut, BelowTheMinimumKeepsNaturalHeightsAndNoNegativeSizes) {
+  const LayoutMetrics m = segoe_ui_96();
+  const WindowLayout l = lay_out({100, 60}, m);
+  for (const Rect& r : {l.container, l.url_label, l.url_field, l.output_label,
+                        l.output_field, l.browse_button, l.generate_button}) {
+    EXPECT_GE(r.width, 0);
+    EXPECT_GE(r.height, 0);
+  }
+  EXPECT_EQ(l.url_field.height, m.field_height);
+  EXPECT_EQ(l.url_label.y, 25);
+}
+
+}  // namespace

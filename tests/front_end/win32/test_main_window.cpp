@@ -1,0 +1,912 @@
+// Tests of the Win32 main window, driven in-process by messages as a user's
+// clicks and keys would drive it: its controls and their placement, the
+// generate action with the video service stood in for and the real
+// MessageBoxW boxes read back and answered, the save dialog's seam, and the
+// window staying alive while the work runs. Run under Wine, which needs a
+// display (Xvfb) for windows.
+#include "front_end/win32/main_window.hpp"
+
+#include <commctrl.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "front_end/generation_runner.hpp"
+#include "front_end/srt_writer.hpp"
+#include "front_end/win32/layout.hpp"
+#include "front_end/win32/wide_text.hpp"
+#include "sublimo/sublimo.hpp"
+#include "tests/front_end/stand_in_service.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using front_end::win32::lay_out;
+using front_end::win32::MainWindow;
+using front_end::win32::narrow;
+using front_end::win32::Rect;
+using front_end::win32::scale;
+using front_end::win32::Size;
+using front_end::win32::widen;
+using front_end::win32::WindowLayout;
+using sublimo::TranscriptEntry;
+using test_support::StandInService;
+
+// Windows need a display under Wine: say so once, plainly, instead of a
+// failure in every test.
+class DisplayCheck : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const HWND probe =
+        CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 1, 1, nullptr,
+                        nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(probe, nullptr)
+        << "cannot make a window: under Wine the window tests need an X "
+           "display (run them under xvfb-run)";
+    DestroyWindow(probe);
+  }
+};
+
+// GoogleTest takes ownership of the environment.
+[[maybe_unused]] ::testing::Environment* const display_check =
+    ::testing::AddGlobalTestEnvironment(new DisplayCheck);
+
+// ------------------------------------------------------------- messages
+
+std::wstring text_of(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1,
+                    L'\0');
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+std::wstring class_of(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, static_cast<int>(std::size(name)));
+  return name;
+}
+
+// Whether WM_QUIT reached the thread's queue since the last call; takes it
+// out, so that it ends no later message loop (a message box's included).
+bool take_quit() {
+  MSG message;
+  return PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
+}
+
+// Handles the thread's pending messages as the program's loop does, until
+// `done` holds (at most 30 s, a guard against a hang).
+bool pump_until(HWND dialog, const std::function<bool()>& done) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    MSG message;
+    if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+      continue;
+    }
+    if (message.message == WM_QUIT) {
+      // Put back for the test to see.
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return done();
+    }
+    if (dialog != nullptr && IsWindow(dialog) &&
+        IsDialogMessageW(dialog, &message)) {
+      continue;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return true;
+}
+
+void pump(HWND dialog) {
+  int rounds = 0;
+  pump_until(dialog, [&] { return ++rounds > 20; });
+}
+
+// ------------------------------------------------------------- the boxes
+
+// What a shown MessageBoxW held, read from the box's own controls.
+struct ShownBox {
+  std::string title;
+  std::string text;
+  HICON icon = nullptr;
+  std::vector<int> buttons;  // ids of the visible buttons
+  bool owned_by_window = false;
+  bool window_disabled = false;      // modal: the window takes no input
+  bool text_without_prefix = false;  // "&" shown as it is
+  bool busy = false;                 // the window's state meanwhile
+  bool wait_cursor = false;          // over the window, meanwhile
+};
+
+HCURSOR wait_cursor() { return LoadCursorW(nullptr, IDC_WAIT); }
+
+// The cursor `window` asks for when the mouse is over its client area.
+HCURSOR cursor_over(HWND window) {
+  SetCursor(nullptr);
+  SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  return GetCursor();
+}
+
+// Reads and answers every message box that the thread shows while it lives:
+// a thread timer fires inside the box's own modal loop too. A question is
+// answered "Ano" when `yes`, else "Ne"; other boxes with OK.
+class BoxReader {
+ public:
+  BoxReader(const MainWindow& window, bool yes = false)
+      : _window(window), _yes(yes) {
+    current = this;
+    _timer = SetTimer(nullptr, 0, 10, &BoxReader::on_timer);
+  }
+  ~BoxReader() {
+    KillTimer(nullptr, _timer);
+    current = nullptr;
+  }
+  BoxReader(const BoxReader&) = delete;
+  BoxReader& operator=(const BoxReader&) = delete;
+
+  const std::vector<ShownBox>& boxes() const { return _boxes; }
+  // Whether a box is on the screen now.
+  bool showing() const { return find_box() != nullptr; }
+
+ private:
+  static void CALLBACK on_timer(HWND, UINT, UINT_PTR, DWORD) {
+    if (current != nullptr) current->read_box();
+  }
+
+  static HWND find_box() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM result) -> BOOL {
+          if (class_of(window) == L"#32770" && IsWindowVisible(window)) {
+            *reinterpret_cast<HWND*>(result) = window;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+  }
+
+  void read_box() {
+    const HWND box = find_box();
+    if (box == nullptr || box == _answered) return;
+    ShownBox shown;
+    shown.title = narrow(text_of(box));
+    // MessageBoxW's text is the static control with id 0xFFFF.
+    if (const HWND text = GetDlgItem(box, 0xFFFF)) {
+      shown.text = narrow(text_of(text));
+      shown.text_without_prefix =
+          (GetWindowLongPtrW(text, GWL_STYLE) & SS_NOPREFIX) != 0;
+    }
+    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      if (class_of(child) == L"Static" &&
+          (GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+        shown.icon =
+            reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+      }
+      if (class_of(child) == L"Button" && IsWindowVisible(child)) {
+        shown.buttons.push_back(GetDlgCtrlID(child));
+      }
+    }
+    shown.owned_by_window = GetWindow(box, GW_OWNER) == _window.hwnd();
+    shown.window_disabled = !IsWindowEnabled(_window.hwnd());
+    shown.busy = _window.busy();
+    shown.wait_cursor = cursor_over(_window.url_entry()) == wait_cursor();
+    _boxes.push_back(shown);
+
+    int answer = IDOK;
+    if (std::find(shown.buttons.begin(), shown.buttons.end(), IDYES) !=
+        shown.buttons.end()) {
+      answer = _yes ? IDYES : IDNO;
+    }
+    _answered = box;
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(box, answer)));
+  }
+
+  static inline BoxReader* current = nullptr;
+  const MainWindow& _window;
+  bool _yes;
+  UINT_PTR _timer = 0;
+  HWND _answered = nullptr;
+  std::vector<ShownBox> _boxes;
+};
+
+// ------------------------------------------------------------- fixtures
+
+// The window with the save dialog stood in for.
+class ScriptedWindow : public MainWindow {
+ public:
+  using MainWindow::MainWindow;
+
+  std::optional<std::string> dialog_answer;
+  std::vector<std::string> dialog_proposals;
+
+ protected:
+  std::optional<std::string> choose_output_file(
+      const std::string& proposal) override {
+    dialog_proposals.push_back(proposal);
+    return dialog_answer;
+  }
+};
+
+const std::string VIDEO_URL = "https://www.youtube.com/watch?v=Ab3_De6-Gh9";
+const std::string ERROR_PREFIX = "Chyba při získávání přepisu: ";
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<fs::path> files_in(const fs::path& directory) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    files.push_back(entry.path());
+  }
+  return files;
+}
+
+// Clicks a button as the mouse would: the button tells the window.
+void click(HWND button) { SendMessageW(button, BM_CLICK, 0, 0); }
+
+void set_text(HWND control, const std::string& text) {
+  SetWindowTextW(control, widen(text).c_str());
+}
+
+class Win32Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    _directory =
+        fs::temp_directory_path() /
+        ("titulky-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(_directory);
+    fs::create_directories(_directory);
+    _window = std::make_unique<ScriptedWindow>(_service);
+    _window->show(SW_SHOWNORMAL);
+    pump(_window->hwnd());
+  }
+
+  void TearDown() override {
+    if (_window && _window->hwnd() != nullptr) {
+      _window.reset();
+      // The program's window ends the message loop when it goes.
+      EXPECT_TRUE(take_quit());
+    }
+    _window.reset();
+    // Abandoned work ends by itself once released.
+    _service->release();
+    EXPECT_TRUE(pump_until(nullptr, [] {
+      return front_end::GenerationRunner::running_workers() == 0;
+    }));
+    take_quit();
+    std::error_code ignored;
+    fs::remove_all(_directory, ignored);
+  }
+
+  // Fills the fields, clicks "Generuj" and returns the boxes shown until
+  // the window is idle again.
+  std::vector<ShownBox> press(const std::string& video_url,
+                              const std::string& output_filename,
+                              bool yes = false) {
+    set_text(_window->url_entry(), video_url);
+    set_text(_window->output_entry(), output_filename);
+    return press_again(yes);
+  }
+
+  std::vector<ShownBox> press_again(bool yes = false) {
+    BoxReader reader(*_window, yes);
+    click(_window->generate_button());
+    EXPECT_TRUE(pump_until(_window->hwnd(), [&] {
+      return !_window->busy() && !reader.boxes().empty() && !reader.showing();
+    }));
+    // Nothing more arrives afterwards.
+    pump(_window->hwnd());
+    return reader.boxes();
+  }
+
+  // What write_srt itself puts into a file for the service's entries.
+  std::string expected_contents() const {
+    const fs::path reference = _directory / "reference.srt";
+    front_end::write_srt(_service->entries, reference.string());
+    std::string contents = read_file(reference);
+    fs::remove(reference);
+    return contents;
+  }
+
+  static void expect_box(const std::vector<ShownBox>& boxes,
+                         const std::string& title, const std::string& text,
+                         LPCWSTR icon) {
+    ASSERT_EQ(boxes.size(), 1u);
+    const ShownBox& box = boxes[0];
+    EXPECT_EQ(box.title, title);
+    EXPECT_EQ(box.text, text);
+    EXPECT_EQ(box.icon, LoadIconW(nullptr, icon));
+    EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+    EXPECT_TRUE(box.owned_by_window);
+    EXPECT_TRUE(box.window_disabled);
+    EXPECT_TRUE(box.text_without_prefix);
+    EXPECT_FALSE(box.busy);
+    EXPECT_FALSE(box.wait_cursor);
+  }
+
+  static void expect_success_box(const std::vector<ShownBox>& boxes,
+                                 const std::string& file_name) {
+    expect_box(boxes, "Hotovo", "Titulky byly uloženy jako " + file_name + ".",
+               IDI_INFORMATION);
+  }
+
+  static void expect_error_box(const std::vector<ShownBox>& boxes,
+                               const std::string& text) {
+    expect_box(boxes, "Chyba", text, IDI_ERROR);
+  }
+
+  std::shared_ptr<StandInService> _service = std::make_shared<StandInService>();
+  fs::path _directory;
+  std::unique_ptr<ScriptedWindow> _window;
+};
+
+// ------------------------------------------------------------- the window
+
+using Win32WindowLayout = Win32Window;
+
+// The window's client area and a control's rectangle in it.
+Size client_size(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return {client.right, client.bottom};
+}
+
+Rect rect_in_parent(HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  MapWindowPoints(HWND_DESKTOP, GetParent(control),
+                  reinterpret_cast<POINT*>(&r), 2);
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+TEST_F(Win32WindowLayout, HasTheTitleControlsAndTexts) {
+  EXPECT_EQ(text_of(_window->hwnd()), L"YouTube Titulky do SRT");
+  struct ControlCase {
+    std::wstring control_class;
+    std::wstring text;
+  };
+  // Every child, in the order Windows keeps them (the tab order).
+  const std::vector<ControlCase> expected = {
+      {L"Static", L"Zadejte adresu videa:"},
+      {L"Edit", L""},
+      {L"Static", L"Uložit jako:"},
+      {L"Edit", L""},
+      {L"Button", L"Procházet…"},
+      {L"Button", L"Generuj"},
+  };
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(_window->hwnd(), GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    children.push_back(child);
+  }
+  ASSERT_EQ(children.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(class_of(children[i]), expected[i].control_class);
+    EXPECT_EQ(text_of(children[i]), expected[i].text);
+    // Everything in the system's message font at the window's DPI.
+    EXPECT_EQ(
+        reinterpret_cast<HFONT>(SendMessageW(children[i], WM_GETFONT, 0, 0)),
+        _window->font());
+  }
+  EXPECT_EQ(children[1], _window->url_entry());
+  EXPECT_EQ(children[3], _window->output_entry());
+  EXPECT_EQ(children[4], _window->browse_button());
+  EXPECT_EQ(children[5], _window->generate_button());
+}
+
+TEST_F(Win32WindowLayout, UsesTheSystemMessageFont) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS,
+                                         sizeof metrics, &metrics, 0,
+                                         static_cast<UINT>(_window->dpi())));
+  LOGFONTW font{};
+  ASSERT_NE(GetObjectW(_window->font(), sizeof font, &font), 0);
+  EXPECT_EQ(std::wstring(font.lfFaceName),
+            std::wstring(metrics.lfMessageFont.lfFaceName));
+  EXPECT_EQ(font.lfHeight, metrics.lfMessageFont.lfHeight);
+  EXPECT_EQ(_window->dpi(), static_cast<int>(GetDpiForWindow(_window->hwnd())));
+}
+
+TEST_F(Win32WindowLayout, OpensAtFiveHundredByTwoHundredFiftyAndNoSmaller) {
+  const int dpi = _window->dpi();
+  // The client area, as the size of a Tk window is meant.
+  EXPECT_EQ(client_size(_window->hwnd()),
+            (Size{scale(500, dpi), scale(250, dpi)}));
+
+  MINMAXINFO limits{};
+  SendMessageW(_window->hwnd(), WM_GETMINMAXINFO, 0,
+               reinterpret_cast<LPARAM>(&limits));
+  RECT frame{0, 0, scale(500, dpi), scale(250, dpi)};
+  AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0,
+                           static_cast<UINT>(dpi));
+  EXPECT_EQ(limits.ptMinTrackSize.x, frame.right - frame.left);
+  EXPECT_EQ(limits.ptMinTrackSize.y, frame.bottom - frame.top);
+
+  // Sizing it smaller stops at the minimum; larger is taken as asked.
+  SetWindowPos(_window->hwnd(), nullptr, 0, 0, 300, 100,
+               SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(client_size(_window->hwnd()),
+            (Size{scale(500, dpi), scale(250, dpi)}));
+  SetWindowPos(_window->hwnd(), nullptr, 0, 0, 900, 700,
+               SWP_NOMOVE | SWP_NOZORDER);
+  RECT window{};
+  GetWindowRect(_window->hwnd(), &window);
+  EXPECT_EQ((Size{window.right - window.left, window.bottom - window.top}),
+            (Size{900, 700}));
+  EXPECT_TRUE(GetWindowLongPtrW(_window->hwnd(), GWL_STYLE) & WS_THICKFRAME);
+}
+
+// The natural sizes the window works from, checked against its font
+// measured here, then the controls where the layout puts them.
+TEST_F(Win32WindowLayout, MeasuresInTheMessageFontAndPlacesTheControls) {
+  const HDC dc = GetDC(_window->hwnd());
+  const HGDIOBJ previous = SelectObject(dc, _window->font());
+  TEXTMETRICW text_metrics{};
+  GetTextMetricsW(dc, &text_metrics);
+  SIZE url_label{};
+  GetTextExtentPoint32W(dc, L"Zadejte adresu videa:", 21, &url_label);
+  SelectObject(dc, previous);
+  ReleaseDC(_window->hwnd(), dc);
+
+  const front_end::win32::LayoutMetrics& m = _window->layout_metrics();
+  const int average = text_metrics.tmAveCharWidth;
+  EXPECT_EQ(m.url_label, (Size{url_label.cx, text_metrics.tmHeight}));
+  // 50 average characters of text, plus margins and frame (a few pixels).
+  EXPECT_GE(m.field_width, 50 * average);
+  EXPECT_LE(m.field_width, 50 * average + 4 * average);
+  EXPECT_GE(m.minimum_output_field_width, 40 * average);
+  EXPECT_GT(m.field_height, text_metrics.tmHeight);
+
+  struct SizeCase {
+    const char* name;
+    int width;
+    int height;
+  };
+  const std::vector<SizeCase> sizes = {
+      {"initial", 0, 0}, {"taller", 0, 200}, {"wider and taller", 240, 201}};
+  const Size initial = client_size(_window->hwnd());
+  RECT frame{};
+  GetWindowRect(_window->hwnd(), &frame);
+  for (const SizeCase& c : sizes) {
+    SCOPED_TRACE(c.name);
+    SetWindowPos(
+        _window->hwnd(), nullptr, 0, 0, frame.right - frame.left + c.width,
+        frame.bottom - frame.top + c.height, SWP_NOMOVE | SWP_NOZORDER);
+    const Size client = client_size(_window->hwnd());
+    ASSERT_EQ(client,
+              (Size{initial.width + c.width, initial.height + c.height}));
+    const WindowLayout l = lay_out(client, m);
+    EXPECT_EQ(rect_in_parent(_window->url_entry()), l.url_field);
+    EXPECT_EQ(rect_in_parent(_window->output_entry()), l.output_field);
+    EXPECT_EQ(rect_in_parent(_window->browse_button()), l.browse_button);
+    EXPECT_EQ(rect_in_parent(_window->generate_button()), l.generate_button);
+    HWND label = GetWindow(_window->hwnd(), GW_CHILD);
+    EXPECT_EQ(rect_in_parent(label), l.url_label);
+
+    // The numbers themselves, at the window's DPI.
+    const int dpi = _window->dpi();
+    const Rect url = rect_in_parent(_window->url_entry());
+    const Rect output = rect_in_parent(_window->output_entry());
+    const Rect button = rect_in_parent(_window->generate_button());
+    EXPECT_EQ(url.x, scale(20, dpi));
+    EXPECT_EQ(url.width, client.width - 2 * scale(20, dpi));
+    EXPECT_GE(url.width, 50 * average);
+    EXPECT_GE(output.width, 40 * average);
+    EXPECT_EQ(rect_in_parent(label).y, scale(20, dpi) + scale(5, dpi));
+    EXPECT_EQ(client.height - button.bottom(), 2 * scale(20, dpi));
+    EXPECT_NEAR(button.x + button.width / 2.0, client.width / 2.0, 0.5);
+  }
+}
+
+// Moved to a monitor of 144 DPI: Windows sends WM_DPICHANGED with the new
+// DPI and a suggested window rectangle.
+TEST_F(Win32WindowLayout, FollowsTheMonitorsDpi) {
+  constexpr int dpi = 144;
+  RECT window{};
+  GetWindowRect(_window->hwnd(), &window);
+  RECT suggested{window.left, window.top,
+                 window.left + (window.right - window.left) * 3 / 2,
+                 window.top + (window.bottom - window.top) * 3 / 2};
+  SendMessageW(_window->hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+               reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(_window->dpi(), dpi);
+
+  // The message font for 144 DPI, on every control.
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS,
+                                         sizeof metrics, &metrics, 0, dpi));
+  LOGFONTW font{};
+  ASSERT_NE(GetObjectW(_window->font(), sizeof font, &font), 0);
+  EXPECT_EQ(font.lfHeight, metrics.lfMessageFont.lfHeight);
+  for (HWND child = GetWindow(_window->hwnd(), GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)),
+              _window->font());
+  }
+
+  // Sizes and pads for 144 DPI: at least 750 × 375, the controls where the
+  // layout puts them.
+  const front_end::win32::LayoutMetrics& m = _window->layout_metrics();
+  EXPECT_EQ(m.dpi, dpi);
+  const Size client = client_size(_window->hwnd());
+  EXPECT_GE(client.width, 750);
+  EXPECT_GE(client.height, 375);
+  const WindowLayout l = lay_out(client, m);
+  EXPECT_EQ(rect_in_parent(_window->url_entry()), l.url_field);
+  EXPECT_EQ(rect_in_parent(_window->generate_button()), l.generate_button);
+  EXPECT_EQ(rect_in_parent(_window->url_entry()).x, 30);
+  MINMAXINFO limits{};
+  SendMessageW(_window->hwnd(), WM_GETMINMAXINFO, 0,
+               reinterpret_cast<LPARAM>(&limits));
+  RECT frame{0, 0, 750, 375};
+  AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
+  EXPECT_EQ(limits.ptMinTrackSize.x, frame.right - frame.left);
+  EXPECT_EQ(limits.ptMinTrackSize.y, frame.bottom - frame.top);
+}
+
+TEST_F(Win32WindowLayout, TabRunsAddressFileNameBrowseGenerate) {
+  const std::vector<HWND> order = {
+      _window->url_entry(), _window->output_entry(), _window->browse_button(),
+      _window->generate_button(), _window->url_entry()};
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+    EXPECT_EQ(GetNextDlgTabItem(_window->hwnd(), order[i], FALSE), order[i + 1])
+        << "after element " << i;
+  }
+  // Tab pressed in the window goes through the dialog manager of the
+  // message loop.
+  SetFocus(_window->url_entry());
+  ASSERT_EQ(GetFocus(), _window->url_entry());
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    MSG tab{GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_TRUE(IsDialogMessageW(_window->hwnd(), &tab));
+    EXPECT_EQ(GetFocus(), order[i]) << "after " << i << " presses";
+  }
+}
+
+// ------------------------------------------------------ the generate action
+
+TEST_F(Win32Window, AddressWithoutIdShowsTheErrorAndDoesNothingElse) {
+  const std::vector<std::string> addresses = {
+      "Ab3_De6-Gh9", "https://www.youtube.com/watch?V=Ab3_De6-Gh9", ""};
+  for (const std::string& address : addresses) {
+    SCOPED_TRACE(address);
+    const auto boxes = press(address, (_directory / "titulky").string());
+    expect_error_box(boxes, "Neplatná adresa videa!");
+    EXPECT_TRUE(_service->calls().empty());
+    EXPECT_TRUE(files_in(_directory).empty());
+  }
+}
+
+TEST_F(Win32Window, RetrievesTheIdAndWritesTheFile) {
+  const std::string output = (_directory / "titulky.srt").string();
+  const auto boxes = press(VIDEO_URL + "&t=42s", output);
+  expect_success_box(boxes, output);
+  const auto calls = _service->calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0], "list Ab3_De6-Gh9");
+  EXPECT_TRUE(calls[1].starts_with("fetch cs ")) << calls[1];
+  EXPECT_EQ(read_file(output), expected_contents());
+  // The fields are left as typed.
+  EXPECT_EQ(narrow(text_of(_window->url_entry())), VIDEO_URL + "&t=42s");
+  EXPECT_EQ(narrow(text_of(_window->output_entry())), output);
+}
+
+TEST_F(Win32Window, SettlesTheSuffixAndKeepsCzechNames) {
+  struct SuffixCase {
+    const char* name;
+    std::string typed;
+    std::string written;
+  };
+  const std::vector<SuffixCase> cases = {
+      {"no suffix", "titulky", "titulky.srt"},
+      {"suffix kept", "titulky.srt", "titulky.srt"},
+      {"suffix then a space", "titulky.srt x", "titulky.srt x.srt"},
+      {"Czech name", "Přednáška č. 3", "Přednáška č. 3.srt"},
+  };
+  const std::string expected = expected_contents();
+  for (const SuffixCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path typed = _directory / widen(c.typed);
+    const fs::path written = _directory / widen(c.written);
+    const auto boxes = press(VIDEO_URL, narrow(typed.native()));
+    expect_success_box(boxes, narrow(written.native()));
+    EXPECT_EQ(files_in(_directory), std::vector<fs::path>{written});
+    EXPECT_EQ(read_file(written), expected);
+    fs::remove(written);
+  }
+}
+
+TEST_F(Win32Window, FailuresShowThePrefixAndTheMessage) {
+  struct FailureCase {
+    const char* name;
+    std::function<void()> fail;
+    std::string expected_text;
+  };
+  const sublimo::TranscriptsDisabled disabled("Ab3_De6-Gh9");
+  const std::vector<FailureCase> cases = {
+      {"retrieval failure", [&] { throw disabled; },
+       ERROR_PREFIX + disabled.what()},
+      {"platform failure",
+       [] { throw std::runtime_error("couldn't resolve host name"); },
+       ERROR_PREFIX + "couldn't resolve host name"},
+      {"text with an ampersand and markup",
+       [] { throw std::runtime_error("<b>R&D</b> at '<html>'"); },
+       ERROR_PREFIX + "<b>R&D</b> at '<html>'"},
+      {"not a std::exception", [] { throw 42; },
+       ERROR_PREFIX + "unknown failure"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    _service->fetching = [&](const sublimo::Transcript&) {
+      c.fail();
+      return _service->entries;
+    };
+    const auto boxes = press(VIDEO_URL, (_directory / "titulky").string());
+    expect_error_box(boxes, c.expected_text);
+    EXPECT_TRUE(files_in(_directory).empty());
+  }
+}
+
+TEST_F(Win32Window, WriteFailureShowsTheFileSystemMessage) {
+  const fs::path output = _directory / "chybi" / "titulky";
+  std::string write_failure;
+  try {
+    front_end::write_srt(_service->entries, output.string() + ".srt");
+    FAIL() << "writing into a missing folder succeeded";
+  } catch (const std::exception& e) {
+    write_failure = e.what();
+  }
+  const auto boxes = press(VIDEO_URL, output.string());
+  expect_error_box(boxes, ERROR_PREFIX + write_failure);
+  // Retrieved first, then the write failed; nothing was created.
+  EXPECT_EQ(_service->calls().size(), 2u);
+  EXPECT_TRUE(files_in(_directory).empty());
+}
+
+// -------------------------------------------------- machine translation
+
+TEST_F(Win32Window, QuestionOffersTheMachineTranslation) {
+  _service->description = test_support::caption_description(
+      test_support::caption_track("en", "English", "", true));
+  const fs::path output = _directory / "titulky.srt";
+  const std::string question =
+      "Video nemá české titulky. Vytvořit je strojovým překladem z jazyka "
+      "„English“?";
+
+  // "Ne": the error a video without Czech gives.
+  auto boxes = press(VIDEO_URL, output.string(), /*yes=*/false);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].title, "Titulky");
+  EXPECT_EQ(boxes[0].text, question);
+  EXPECT_EQ(boxes[0].icon, LoadIconW(nullptr, IDI_QUESTION));
+  EXPECT_EQ(boxes[0].buttons, (std::vector<int>{IDYES, IDNO}));
+  EXPECT_TRUE(boxes[0].owned_by_window);
+  EXPECT_FALSE(boxes[0].busy);
+  EXPECT_FALSE(boxes[0].wait_cursor);
+  EXPECT_EQ(boxes[1].title, "Chyba");
+  EXPECT_TRUE(boxes[1].text.starts_with(ERROR_PREFIX + "\n")) << boxes[1].text;
+  EXPECT_NE(boxes[1].text.find("['cs']"), std::string::npos);
+  EXPECT_FALSE(fs::exists(output));
+  EXPECT_EQ(_service->calls().size(), 1u);  // the listing only
+
+  // "Ano": the English track translated into Czech, the catalogue reused.
+  boxes = press_again(/*yes=*/true);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, question);
+  EXPECT_EQ(boxes[1].title, "Hotovo");
+  EXPECT_EQ(boxes[1].text,
+            "Titulky (strojový překlad z jazyka English) byly uloženy jako " +
+                output.string() + ".");
+  EXPECT_EQ(boxes[1].icon, LoadIconW(nullptr, IDI_INFORMATION));
+  const auto calls = _service->calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[1], "list Ab3_De6-Gh9");
+  EXPECT_NE(calls[2].find("tlang=cs"), std::string::npos) << calls[2];
+  EXPECT_EQ(read_file(output), expected_contents());
+}
+
+// ------------------------------------------------------- the save dialog
+
+std::string documents_folder() {
+  wchar_t* path = nullptr;
+  if (FAILED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &path))) {
+    CoTaskMemFree(path);
+    return {};
+  }
+  const std::string folder = narrow(path);
+  CoTaskMemFree(path);
+  return folder;
+}
+
+TEST_F(Win32Window, SaveDialogFillsTheFileNameField) {
+  set_text(_window->output_entry(), "prednaska");
+  const std::string chosen = "C:\\jinde\\Přednáška č. 3.srt";
+  _window->dialog_answer = chosen;
+  click(_window->browse_button());
+  ASSERT_EQ(_window->dialog_proposals.size(), 1u);
+  // The field's text as the proposed name, first in the Documents folder.
+  const std::string documents = documents_folder();
+  ASSERT_FALSE(documents.empty());
+  EXPECT_EQ(_window->dialog_proposals[0], documents + "\\prednaska");
+  EXPECT_EQ(narrow(text_of(_window->output_entry())), chosen);
+
+  // Then in the last folder used; a cancelled dialog changes nothing.
+  set_text(_window->output_entry(), "dalsi");
+  _window->dialog_answer = std::nullopt;
+  click(_window->browse_button());
+  ASSERT_EQ(_window->dialog_proposals.size(), 2u);
+  EXPECT_EQ(_window->dialog_proposals[1], "C:\\jinde\\dalsi");
+  EXPECT_EQ(narrow(text_of(_window->output_entry())), "dalsi");
+
+  // A full path typed in the field is proposed as it is.
+  set_text(_window->output_entry(), "D:\\video\\titulky.srt");
+  click(_window->browse_button());
+  ASSERT_EQ(_window->dialog_proposals.size(), 3u);
+  EXPECT_EQ(_window->dialog_proposals[2], "D:\\video\\titulky.srt");
+}
+
+// ------------------------------------------ the window while work runs
+
+int timer_ticks = 0;
+void CALLBACK count_tick(HWND, UINT, UINT_PTR, DWORD) { ++timer_ticks; }
+
+TEST_F(Win32Window, StaysAliveAndBusyWhileTheWorkRuns) {
+  set_text(_window->url_entry(), VIDEO_URL);
+  const fs::path output = _directory / "titulky.srt";
+  set_text(_window->output_entry(), output.string());
+  _service->hold();
+  BoxReader reader(*_window);
+  SetFocus(_window->generate_button());
+  click(_window->generate_button());
+  ASSERT_TRUE(pump_until(_window->hwnd(), [&] { return _service->waiting(); }));
+
+  // The window's thread keeps running its message loop: a timer fires.
+  timer_ticks = 0;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 1, &count_tick);
+  ASSERT_TRUE(pump_until(_window->hwnd(), [] { return timer_ticks >= 5; }));
+  KillTimer(nullptr, timer);
+
+  EXPECT_TRUE(_window->busy());
+  EXPECT_FALSE(IsWindowEnabled(_window->generate_button()));
+  EXPECT_FALSE(IsWindowEnabled(_window->browse_button()));
+  for (HWND field : {_window->url_entry(), _window->output_entry()}) {
+    EXPECT_TRUE(IsWindowEnabled(field));
+    EXPECT_TRUE(GetWindowLongPtrW(field, GWL_STYLE) & ES_READONLY);
+  }
+  // The wait cursor over the window and over its controls.
+  EXPECT_EQ(cursor_over(_window->hwnd()), wait_cursor());
+  EXPECT_EQ(cursor_over(_window->url_entry()), wait_cursor());
+  // The disabled button gave the keyboard focus to the address field.
+  EXPECT_EQ(GetFocus(), _window->url_entry());
+  // A second press while busy does nothing.
+  _window->generate_srt();
+  EXPECT_TRUE(reader.boxes().empty());
+  EXPECT_EQ(_service->calls().size(), 1u);
+
+  _service->release();
+  ASSERT_TRUE(pump_until(_window->hwnd(), [&] {
+    return !_window->busy() && !reader.boxes().empty() && !reader.showing();
+  }));
+  pump(_window->hwnd());
+  ASSERT_EQ(reader.boxes().size(), 1u);
+  EXPECT_EQ(reader.boxes()[0].title, "Hotovo");
+  EXPECT_EQ(_service->calls().size(), 2u);  // one listing, one fetch
+  EXPECT_TRUE(IsWindowEnabled(_window->generate_button()));
+  EXPECT_TRUE(IsWindowEnabled(_window->browse_button()));
+  for (HWND field : {_window->url_entry(), _window->output_entry()}) {
+    EXPECT_FALSE(GetWindowLongPtrW(field, GWL_STYLE) & ES_READONLY);
+  }
+  EXPECT_NE(cursor_over(_window->hwnd()), wait_cursor());
+  EXPECT_NE(cursor_over(_window->url_entry()), wait_cursor());
+  EXPECT_EQ(GetFocus(), _window->generate_button());
+}
+
+TEST_F(Win32Window, ClosingWhileTheWorkRunsShowsNothingAndWritesNothing) {
+  const fs::path output = _directory / "titulky.srt";
+  BoxReader reader(*_window);
+  set_text(_window->url_entry(), VIDEO_URL);
+  set_text(_window->output_entry(), output.string());
+  _service->hold();
+  click(_window->generate_button());
+  ASSERT_TRUE(pump_until(_window->hwnd(), [&] { return _service->waiting(); }));
+
+  // The close button: no question, the window goes and the loop ends.
+  SendMessageW(_window->hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(_window->hwnd(), nullptr);
+  EXPECT_TRUE(take_quit());
+  EXPECT_EQ(front_end::GenerationRunner::running_workers(), 1);
+
+  // The abandoned work ends by itself later; nothing of it shows.
+  _service->release();
+  ASSERT_TRUE(pump_until(nullptr, [] {
+    return front_end::GenerationRunner::running_workers() == 0;
+  }));
+  pump(nullptr);
+  EXPECT_TRUE(reader.boxes().empty());
+  EXPECT_FALSE(fs::exists(output));
+}
+
+// The whole program: closing its window while the work waits on a service
+// that never answers ends the process, without a box and without a file.
+TEST(ClosingTheProgram, WhileTheWorkRunsEndsItPromptly) {
+  wchar_t test_program[MAX_PATH] = {};
+  ASSERT_NE(GetModuleFileNameW(nullptr, test_program, MAX_PATH), 0u);
+  const fs::path program =
+      fs::path(test_program).parent_path() / L"win32_close_while_working.exe";
+  const fs::path directory =
+      fs::temp_directory_path() /
+      ("titulky-close-" + std::to_string(GetCurrentProcessId()));
+  fs::create_directories(directory);
+  const fs::path output = directory / L"titulky.srt";
+
+  std::wstring command =
+      L"\"" + program.native() + L"\" \"" + output.native() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
+                             0, nullptr, nullptr, &startup, &process))
+      << narrow(program.native());
+  CloseHandle(process.hThread);
+  // Generous: the point is that it ends, not how fast a loaded machine is.
+  const DWORD waited = WaitForSingleObject(process.hProcess, 30000);
+  if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+  DWORD exit_code = 1;
+  GetExitCodeProcess(process.hProcess, &exit_code);
+  CloseHandle(process.hProcess);
+  ASSERT_EQ(waited, WAIT_OBJECT_0) << "the program did not end";
+  EXPECT_EQ(exit_code, 0u);
+  EXPECT_FALSE(fs::exists(output));
+  fs::remove_all(directory);
+}
+
+TEST_F(Win32Window, ClosingWithAnOutcomeOnItsWayDropsIt) {
+  // The work ends and posts its box, but the window closes before the box
+  // is taken from the queue.
+  set_text(_window->url_entry(), VIDEO_URL);
+  set_text(_window->output_entry(), (_directory / "titulky.srt").string());
+  BoxReader reader(*_window);
+  click(_window->generate_button());
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (front_end::GenerationRunner::running_workers() > 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(front_end::GenerationRunner::running_workers(), 0);
+  SendMessageW(_window->hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(take_quit());
+  pump(nullptr);
+  EXPECT_TRUE(reader.boxes().empty());
+}
+
+}  // namespace
