@@ -11,10 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#ifdef _WIN32
-#include <filesystem>
-#endif
-
+#include "sublimo/_file.hpp"
 #include "sublimo/_utf8.hpp"
 
 namespace front_end {
@@ -179,10 +176,7 @@ void append_srt_time(std::string& out, double time) {
       3);
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = sublimo::detail::FilePtr;
 
 [[noreturn]] void throw_file_error(int error, const char* what,
                                    const std::string& path) {
@@ -211,15 +205,12 @@ OutputFile open_for_writing(const std::string& path) {
   }
   OutputFile out{
       std::make_unique_for_overwrite<char[]>(OutputFile::BUFFER_SIZE), nullptr};
-  errno = 0;
-#ifdef _WIN32
-  // The narrow fopen would read the name in the ANSI code page.
-  const std::filesystem::path native(std::u8string(path.begin(), path.end()));
-  out.file.reset(::_wfopen(native.c_str(), L"w"));
-#else
-  out.file.reset(std::fopen(path.c_str(), "w"));
-#endif
-  if (!out.file) throw_file_error(errno, "cannot open", path);
+  std::error_code error;
+  out.file = sublimo::detail::open_file(path, "w", error);
+  if (!out.file) {
+    if (!error) error.assign(EIO, std::generic_category());
+    throw std::system_error(error, "cannot open file " + path);
+  }
   if (std::setvbuf(out.file.get(), out.buffer.get(), _IOFBF,
                    OutputFile::BUFFER_SIZE) != 0) {
     throw_file_error(errno, "cannot open", path);

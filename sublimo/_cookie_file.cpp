@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "sublimo/_ascii.hpp"
+#include "sublimo/_file.hpp"
 #include "sublimo/_utf8.hpp"
 
 namespace sublimo::detail {
@@ -112,11 +113,6 @@ std::optional<std::int64_t> read_expiry(std::string_view field) {
   }
   return negative ? -value : value;
 }
-
-struct FileCloser {
-  void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
 
@@ -221,21 +217,21 @@ Cookies parse_cookie_text(std::string_view text, std::int64_t now,
 }
 
 Cookies read_cookie_file(const std::string& path, std::int64_t now) {
-  FilePtr file(std::fopen(path.c_str(), "rb"));
+  std::error_code open_error;
+  const FilePtr file = open_file(path, "rb", open_error);
   if (!file) {
-    const int error = errno;
-    if (error == ENOENT) {
+    if (open_error == std::errc::no_such_file_or_directory) {
       throw CookieFileNotFound("cannot open cookie file " + path + ": " +
-                               std::generic_category().message(error));
+                               open_error.message());
     }
-    throw std::system_error(error, std::generic_category(),
-                            "cannot open cookie file " + path);
+    throw std::system_error(open_error, "cannot open cookie file " + path);
   }
   // The size is only a hint that spares regrowing the buffer; the reads
   // decide what the file holds.
   std::string content;
   std::error_code size_error;
-  const std::uintmax_t size = std::filesystem::file_size(path, size_error);
+  const std::uintmax_t size =
+      std::filesystem::file_size(file_path(path), size_error);
   constexpr std::size_t chunk = 1 << 16;
   if (!size_error && size < (std::uintmax_t{1} << 30)) {
     content.reserve(static_cast<std::size_t>(size) + chunk);

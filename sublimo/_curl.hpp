@@ -1,17 +1,18 @@
 // libcurl for the HTTP session: owners of the C handles, curl calls that
 // throw on failure, and what every session of the process shares (the curl
-// share of DNS and TLS sessions, the CA store, the transport overrides of
-// the tests). An internal header: curl.h stays out of the package's top
-// level.
+// share of DNS and TLS sessions, the CA certificates trusted, the transport
+// overrides of the tests). An internal header: curl.h stays out of the
+// package's top level.
 #pragma once
 
 #include <curl/curl.h>
-#include <openssl/x509_vfy.h>
 
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+
+#include "sublimo/_tls.hpp"
 
 namespace sublimo::detail {
 
@@ -28,14 +29,10 @@ struct SlistFree {
     curl_slist_free_all(list);
   }
 };
-struct X509StoreFree {
-  void operator()(X509_STORE* store) const noexcept { X509_STORE_free(store); }
-};
 
 using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
 using ShareHandle = std::unique_ptr<CURLSH, ShareCleanup>;
 using Slist = std::unique_ptr<curl_slist, SlistFree>;
-using StoreRef = std::unique_ptr<X509_STORE, X509StoreFree>;
 
 // A new easy handle with curl's defaults; throws std::runtime_error when
 // curl cannot make one.
@@ -81,18 +78,13 @@ T get_info(CURL* handle, CURLINFO info, const char* name) {
 CURLSH* process_share();
 
 // What a request made now uses: the connect-to list of the test overrides
-// (empty without them) and the CA store to verify against, the system's
-// unless the overrides name a CA file. Set on the handle, both must outlive
-// the request.
+// (empty without them) and the CA certificates to verify against, the
+// system's unless the overrides name a CA file. Set on the handle, both
+// must outlive the request.
 struct Transport {
   Slist connect_to;
-  StoreRef ca_store;
+  TlsTrustRef trust;
 };
 Transport current_transport();
-
-// The CURLOPT_SSL_CTX_FUNCTION that installs the X509_STORE given as
-// CURLOPT_SSL_CTX_DATA into each new TLS context, so that curl loads no
-// certificates of its own.
-CURLcode install_ca_store(CURL* handle, void* ssl_context, void* store);
 
 }  // namespace sublimo::detail

@@ -1,7 +1,7 @@
 // The HTTP session over libcurl: one easy handle per session (its cookie
 // engine is the cookie store, its pool the session's connections), joined
-// to the process-wide curl share and CA store of _curl.hpp; the response is
-// read by _http_response.hpp.
+// to the process-wide curl share and CA certificates of _curl.hpp; the
+// response is read by _http_response.hpp.
 #include "sublimo/_http.hpp"
 
 #include <algorithm>
@@ -260,11 +260,11 @@ struct HttpSession::Impl {
   EasyHandle handle;
   Proxies proxies;
   Transfer transfer;
-  // Lists and the store that the handle points to during a request; kept
+  // Lists and the trust that the handle points to during a request; kept
   // here so that they outlive every use curl makes of them.
   Slist request_headers;
   Slist connect_to;
-  StoreRef ca_store;
+  TlsTrustRef trust;
   std::string request_body;
 
   EasyHandle make_handle();
@@ -294,12 +294,7 @@ EasyHandle HttpSession::Impl::make_handle() {
   set_option(h, CURLOPT_COOKIEFILE, "");
   set_option(h, CURLOPT_SSL_VERIFYPEER, 1L);
   set_option(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  // No CA bundle of curl's own: install_ca_store supplies the shared one.
-  set_option(h, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
-  set_option(h, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-  set_option(h, CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr));
-  set_option(h, CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
-  set_option(h, CURLOPT_SSL_CTX_FUNCTION, &install_ca_store);
+  configure_tls(h);
   // Proxy settings of the environment never apply: an empty no-proxy list
   // overrides NO_PROXY, and every request sets CURLOPT_PROXY.
   set_option(h, CURLOPT_NOPROXY, "");
@@ -392,11 +387,11 @@ Response HttpSession::Impl::perform(const std::string& target, Slist headers,
   CURL* h = handle.get();
   request_headers = std::move(headers);
   connect_to = std::move(current.connect_to);
-  ca_store = std::move(current.ca_store);
+  trust = std::move(current.trust);
   set_option(h, CURLOPT_URL, target.c_str());
   set_option(h, CURLOPT_HTTPHEADER, request_headers.get());
   set_option(h, CURLOPT_CONNECT_TO, connect_to.get());
-  set_option(h, CURLOPT_SSL_CTX_DATA, static_cast<void*>(ca_store.get()));
+  use_tls_trust(h, *trust);
   set_option(h, CURLOPT_PROXY, proxy_address.c_str());
 
   transfer.reset();

@@ -105,8 +105,8 @@ class HttpSession {
   // address (blanks, controls, non-ASCII, and the rest outside RFC 3986's
   // characters; '%' stays) is percent-encoded first, so nothing can be
   // injected through a part of `url`. The body is decoded by the charset of
-  // the Content-Type (UTF-8 when it names none, or one iconv does not
-  // know); bytes the charset cannot read become U+FFFD.
+  // the Content-Type (UTF-8 when it names none, or one the platform's
+  // converter does not know); bytes the charset cannot read become U+FFFD.
   // Throws TransportError, with the text "cannot get URL: " and curl's
   // description ("cannot get https://www.youtube.com/watch?v=x: Failed to
   // connect to 127.0.0.1 port 443 after 0 ms: Couldn't connect to server");

@@ -1,33 +1,20 @@
 // Reading a response: the reason-phrase table, the few header lines that
-// matter while receiving, and the decoding of the body, by iconv for a
-// charset other than UTF-8.
+// matter while receiving, and the decoding of the body, by the platform's
+// converter (_charset.hpp) for a charset other than UTF-8.
 #include "sublimo/_http_response.hpp"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <charconv>
-#include <memory>
 #include <optional>
-#include <system_error>
-#include <type_traits>
 #include <utility>
 
 #include "sublimo/_ascii.hpp"
+#include "sublimo/_charset.hpp"
 #include "sublimo/_utf8.hpp"
 
 namespace sublimo::detail {
 
 namespace {
-
-constexpr const char* REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
-
-struct IconvClose {
-  void operator()(iconv_t converter) const noexcept { iconv_close(converter); }
-};
-using Converter = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvClose>;
 
 std::string_view trim(std::string_view text) {
   constexpr std::string_view blanks = " \t";
@@ -58,53 +45,6 @@ bool is_charset_name(std::string_view name) {
            (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' ||
            c == ':' || c == '+';
   });
-}
-
-// `body` converted from `charset` to UTF-8 by iconv, each byte iconv cannot
-// read replaced by U+FFFD. None when iconv does not know the charset.
-std::optional<std::string> convert_with_iconv(std::string_view body,
-                                              const std::string& charset) {
-  const iconv_t opened = iconv_open("UTF-8", charset.c_str());
-  if (opened == reinterpret_cast<iconv_t>(-1)) {
-    if (errno == EINVAL) return std::nullopt;
-    throw std::system_error(errno, std::generic_category(),
-                            "cannot convert from charset " + charset);
-  }
-  const Converter converter(opened);
-  std::string out;
-  out.reserve(body.size() + body.size() / 2);
-  std::array<char, 16384> buffer;
-  // iconv's input is not const in its signature but is only read.
-  char* in = const_cast<char*>(body.data());
-  std::size_t in_left = body.size();
-  bool flushed = false;
-  while (!flushed) {
-    char* out_at = buffer.data();
-    std::size_t out_left = buffer.size();
-    const bool flushing = in_left == 0;
-    const std::size_t result =
-        flushing ? iconv(converter.get(), nullptr, nullptr, &out_at, &out_left)
-                 : iconv(converter.get(), &in, &in_left, &out_at, &out_left);
-    const int error = errno;
-    out.append(buffer.data(), static_cast<std::size_t>(out_at - buffer.data()));
-    if (result != static_cast<std::size_t>(-1)) {
-      flushed = flushing;
-      continue;
-    }
-    if (error == E2BIG) continue;
-    if (error == EILSEQ && !flushing) {
-      out += REPLACEMENT;
-      ++in;
-      --in_left;
-    } else if (error == EINVAL && !flushing) {
-      out += REPLACEMENT;  // a sequence cut off by the end of the body
-      in_left = 0;
-    } else {
-      throw std::system_error(error, std::generic_category(),
-                              "cannot convert from charset " + charset);
-    }
-  }
-  return to_valid_utf8(out);
 }
 
 }  // namespace
@@ -303,7 +243,7 @@ std::string decode_body(std::string&& body, std::string_view content_type) {
     if (is_valid_utf8(body)) return std::move(body);
     return to_valid_utf8(body);
   }
-  std::optional<std::string> text = convert_with_iconv(body, charset);
+  std::optional<std::string> text = convert_charset(body, charset);
   return text ? std::move(*text) : to_valid_utf8(body);
 }
 

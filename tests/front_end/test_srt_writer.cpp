@@ -19,6 +19,13 @@
 #ifdef __unix__
 #include <unistd.h>
 #endif
+#ifdef _WIN32
+#include <windows.h>
+
+#include <memory>
+
+#include "sublimo/_windows.hpp"
+#endif
 
 namespace {
 
@@ -597,6 +604,7 @@ struct OpenFailureCase {
   std::string reason;
 };
 
+#ifndef _WIN32
 TEST_F(WriteSrt, OpenFailureNamesThePathAndCreatesNothing) {
   const OpenFailureCase cases[] = {
       {"missing folder", path("no/such/folder/x.srt"),
@@ -620,6 +628,99 @@ TEST_F(WriteSrt, OpenFailureNamesThePathAndCreatesNothing) {
   EXPECT_FALSE(fs::exists(path("no")));
   EXPECT_TRUE(fs::is_empty(_folder));
 }
+#else
+// Windows gives its own reasons, in the user's language: each failure
+// carries the system's error code and its text.
+struct WindowsOpenFailureCase {
+  const char* name;
+  std::string file;
+  DWORD error;
+  std::errc condition;
+};
+
+void expect_windows_open_failures(
+    const std::vector<WindowsOpenFailureCase>& cases) {
+  for (const WindowsOpenFailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      write_srt(worked_example(), c.file);
+      ADD_FAILURE() << "no exception";
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(e.code(), std::error_code(static_cast<int>(c.error),
+                                          sublimo::detail::windows_category()));
+      EXPECT_EQ(e.code(), c.condition);
+      EXPECT_EQ(std::string(e.what()),
+                "cannot open file " + c.file + ": " +
+                    sublimo::detail::windows_error_text(c.error));
+    }
+  }
+}
+
+TEST_F(WriteSrt, OpenFailureNamesThePathAndCreatesNothing) {
+  expect_windows_open_failures({
+      {"missing folder", path("no/such/folder/x.srt"), ERROR_PATH_NOT_FOUND,
+       std::errc::no_such_file_or_directory},
+      {"a folder of that name", utf8(_folder), ERROR_ACCESS_DENIED,
+       std::errc::permission_denied},
+  });
+  EXPECT_FALSE(fs::exists(path("no")));
+  EXPECT_TRUE(fs::is_empty(_folder));
+}
+
+// Characters Windows does not allow in a file name: the system's reason,
+// and nothing is written in the folder.
+TEST_F(WriteSrt, NamesWindowsRefuses) {
+  std::vector<WindowsOpenFailureCase> cases;
+  for (const char* name :
+       {"a<b.srt", "a|b", "a>b.srt", "a\"b.srt", "a?b.srt", "a*b.srt"}) {
+    cases.push_back(
+        {name, path(name), ERROR_INVALID_NAME, std::errc::invalid_argument});
+  }
+  expect_windows_open_failures(cases);
+  EXPECT_TRUE(fs::is_empty(_folder));
+}
+
+struct FindCloser {
+  void operator()(HANDLE search) const noexcept { ::FindClose(search); }
+};
+using FindHandle = std::unique_ptr<void, FindCloser>;
+
+// The names in `folder` as the system lists them, in UTF-16.
+std::vector<std::wstring> listed_names(const fs::path& folder) {
+  WIN32_FIND_DATAW entry;
+  const std::wstring pattern = (folder / L"*").wstring();
+  const HANDLE first = ::FindFirstFileW(pattern.c_str(), &entry);
+  if (first == INVALID_HANDLE_VALUE) return {};
+  const FindHandle search(first);
+  std::vector<std::wstring> names;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (::FindNextFileW(search.get(), &entry));
+  return names;
+}
+
+TEST_F(WriteSrt, CzechFileNameIsTheNameTheSystemLists) {
+  write_srt({{"a", 0, 1}}, path("Přednáška č. 3.srt"));
+  EXPECT_EQ(
+      listed_names(_folder),
+      std::vector<std::wstring>{L"P\u0159edn\u00E1\u0161ka \u010D. 3.srt"});
+}
+
+TEST_F(WriteSrt, EveryLineEndsInCrLf) {
+  const std::string file = path("crlf.srt");
+  write_srt(worked_example(), file);
+  const std::string bytes = read(file);
+  std::size_t line_ends = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\n') continue;
+    ++line_ends;
+    EXPECT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare LF at byte " << i;
+  }
+  EXPECT_EQ(line_ends, 17u);  // the lines of WORKED_EXAMPLE_FILE
+  EXPECT_EQ(bytes.find("\r\r"), std::string::npos);
+}
+#endif
 
 TEST_F(WriteSrt, NameWithNulByteIsRejected) {
   const std::string file = path("a") + std::string(1, '\0') + "b.srt";

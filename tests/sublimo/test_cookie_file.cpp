@@ -4,8 +4,13 @@
 #include "sublimo/_cookie_file.hpp"
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <filesystem>
@@ -13,9 +18,14 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#ifdef _WIN32
+#include "sublimo/_windows.hpp"
+#endif
 
 namespace sublimo::detail {
 // Readable cookies in failure output.
@@ -42,10 +52,24 @@ constexpr std::int64_t NOW = 1'700'000'000;
 constexpr std::int64_t LATER = 2'000'000'000;
 const std::string HEADER = "# Netscape HTTP Cookie File\n";
 
+// The UTF-8 text of `path`, as the reader takes names.
+std::string utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 // A fresh folder, removed with everything in it at the end of the test.
 class TempDir {
  public:
   TempDir() {
+#ifdef _WIN32
+    // No mkdtemp: a random name that did not exist yet.
+    std::random_device random;
+    do {
+      _path = fs::temp_directory_path() /
+              ("test_cookie_file." + std::to_string(random()));
+    } while (!fs::create_directory(_path));
+#else
     std::string pattern =
         (fs::temp_directory_path() / "test_cookie_file.XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
@@ -53,6 +77,7 @@ class TempDir {
                               "cannot create temporary folder");
     }
     _path = pattern;
+#endif
   }
   ~TempDir() {
     std::error_code ignored;
@@ -62,14 +87,15 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  // Writes `content` byte for byte into a new file and returns its path.
+  // Writes `content` byte for byte into a new file named `name` (UTF-8)
+  // and returns its path, in UTF-8.
   std::string write(const std::string& name, const std::string& content) {
-    const fs::path file = _path / name;
+    const fs::path file = _path / std::u8string(name.begin(), name.end());
     std::ofstream out(file, std::ios::binary);
     out << content;
     out.close();
-    if (!out) throw std::runtime_error("cannot write " + file.string());
-    return file.string();
+    if (!out) throw std::runtime_error("cannot write " + utf8(file));
+    return utf8(file);
   }
   const fs::path& path() const { return _path; }
 
@@ -361,6 +387,14 @@ TEST(ParseCookieText, NamesTheGivenFile) {
   EXPECT_EQ(parse_cookie_text(HEADER + SID, NOW, "x"), Cookies{SID_COOKIE});
 }
 
+TEST(ReadCookieFile, NonAsciiFileName) {
+  TempDir dir;
+  const std::string path =
+      dir.write("Přednáška č. 3 cookies.txt", HEADER + SID);
+  EXPECT_EQ(read_cookie_file(path, NOW), Cookies{SID_COOKIE});
+}
+
+#ifndef _WIN32
 TEST(ReadCookieFile, MissingFile) {
   TempDir dir;
   for (const fs::path& missing :
@@ -410,6 +444,57 @@ TEST(ReadCookieFile, UnreadableFileIsAPlatformFailure) {
               "cannot open cookie file " + path + ": Permission denied");
   }
 }
+
+#else
+// Windows gives its own reasons, in the user's language: each failure
+// carries the system's error and its text.
+struct WindowsFailure {
+  const char* name;
+  std::string path;
+  DWORD error;
+};
+
+TEST(ReadCookieFile, MissingFile) {
+  TempDir dir;
+  const WindowsFailure cases[] = {
+      {"missing file", utf8(dir.path() / "absent.txt"), ERROR_FILE_NOT_FOUND},
+      {"missing folder", utf8(dir.path() / "absent" / "cookies.txt"),
+       ERROR_PATH_NOT_FOUND},
+  };
+  for (const WindowsFailure& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      read_cookie_file(c.path, NOW);
+      ADD_FAILURE() << "no failure";
+    } catch (const CookieFileNotFound& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "cannot open cookie file " + c.path + ": " +
+                    sublimo::detail::windows_error_text(c.error));
+    }
+  }
+}
+
+TEST(ReadCookieFile, DirectoryIsAPlatformFailure) {
+  TempDir dir;
+  const std::string path = utf8(dir.path());
+  try {
+    read_cookie_file(path, NOW);
+    ADD_FAILURE() << "no failure";
+  } catch (const CookieFileFormatError&) {
+    ADD_FAILURE() << "a directory is not a format error";
+  } catch (const CookieFileNotFound&) {
+    ADD_FAILURE() << "a directory exists";
+  } catch (const std::system_error& error) {
+    EXPECT_EQ(error.code(),
+              std::error_code(ERROR_ACCESS_DENIED,
+                              sublimo::detail::windows_category()));
+    EXPECT_EQ(error.code(), std::errc::permission_denied);
+    EXPECT_EQ(std::string(error.what()),
+              "cannot open cookie file " + path + ": " +
+                  sublimo::detail::windows_error_text(ERROR_ACCESS_DENIED));
+  }
+}
+#endif
 
 // The failure kinds stay apart, so that the facade can turn exactly two of
 // them into its own failure.

@@ -1,0 +1,107 @@
+// The Windows half of the end-to-end test: titulky.exe's action (the
+// generate action on a worker thread, YouTubeService, write_srt) run under
+// Wine against a local HTTPS service through Schannel. The service's port,
+// the test CA file and the output folder come from end_to_end_host, which
+// starts this program; the test-only transport overrides send the
+// service's host names there. Prints the box the window would show and
+// exits with 0 for the success box, 3 for the error box (1: the program
+// itself failed).
+//
+// Usage: fetch_through_action PORT CA_FILE OUTPUT_FOLDER
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+// The action's box type is meant below, not the Win32 function's macro.
+#undef MessageBox
+
+#include <cstdio>
+#include <future>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "front_end/generate_action.hpp"
+#include "front_end/generation_runner.hpp"
+#include "sublimo/_http.hpp"
+#include "sublimo/_windows.hpp"
+
+namespace {
+
+struct LocalFreer {
+  void operator()(wchar_t** arguments) const noexcept {
+    ::LocalFree(arguments);
+  }
+};
+
+// The arguments as UTF-8, read in UTF-16 as Windows holds them.
+std::vector<std::string> arguments() {
+  int count = 0;
+  const std::unique_ptr<wchar_t*, LocalFreer> wide(
+      ::CommandLineToArgvW(::GetCommandLineW(), &count));
+  if (!wide) {
+    throw std::system_error(static_cast<int>(::GetLastError()),
+                            sublimo::detail::windows_category(),
+                            "cannot read the command line");
+  }
+  std::vector<std::string> result;
+  for (int i = 0; i < count; ++i) {
+    result.push_back(sublimo::detail::to_utf8(wide.get()[i]));
+  }
+  return result;
+}
+
+int run(const std::vector<std::string>& args) {
+  if (args.size() != 4) {
+    std::cerr << "usage: fetch_through_action PORT CA_FILE OUTPUT_FOLDER\n";
+    return 2;
+  }
+  const std::string& port = args[1];
+  sublimo::detail::TransportOverrides overrides;
+  for (const char* host : {"www.youtube.com", "youtube.com",
+                           "consent.youtube.com", "m.youtube.com"}) {
+    overrides.connect_to.push_back(std::string(host) +
+                                   ":443:127.0.0.1:" + port);
+  }
+  overrides.ca_file = args[2];
+  sublimo::detail::set_transport_overrides_for_testing(std::move(overrides));
+
+  // The fields as a user would type them; the suffix rule adds ".srt".
+  auto started = front_end::Generation::start(
+      std::make_shared<front_end::YouTubeService>(),
+      "https://www.youtube.com/watch?v=abcdefghijk",
+      args[3] + "/Přednáška č. 3");
+  front_end::MessageBox box{};
+  if (auto* shown = std::get_if<front_end::MessageBox>(&started)) {
+    box = *shown;
+  } else {
+    std::promise<front_end::MessageBox> delivered;
+    front_end::GenerationRunner runner(
+        [&delivered](front_end::MessageBox b) { delivered.set_value(b); });
+    runner.retrieve(std::move(std::get<front_end::Generation>(started)));
+    box = delivered.get_future().get();
+  }
+  std::cout << "box: " << box.title << ": " << box.text << std::endl;
+  switch (box.kind) {
+    case front_end::BoxKind::information:
+      return 0;
+    case front_end::BoxKind::error:
+      return 3;
+    default:
+      return 1;
+  }
+}
+
+}  // namespace
+
+int main() {
+  try {
+    const int status = run(arguments());
+    front_end::GenerationRunner::exit_if_working(status);
+    return status;
+  } catch (const std::exception& error) {
+    std::cerr << "fetch_through_action: " << error.what() << std::endl;
+    return 1;
+  }
+}
