@@ -90,12 +90,6 @@ class Generation {
   // video without a Czech track gives.
   MessageBox decline() const;
 
-  const std::string& video_id() const noexcept { return _video_id; }
-  // The file name as written: the field's text with the suffix rule.
-  const std::string& output_filename() const noexcept {
-    return _output_filename;
-  }
-
   // How the file is written: write_srt unless replaced. GenerationRunner
   // wraps it, so that closing the window never cuts a file short.
   using Writer = std::function<void(
