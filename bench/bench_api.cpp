@@ -11,11 +11,12 @@
 #include <string>
 
 #include "bench/fixtures.hpp"
-#include "sublimo/_api.hpp"
-#include "sublimo/_html_unescaping.hpp"
-#include "sublimo/_http.hpp"
-#include "sublimo/_transcripts.hpp"
+#include "http/session.hpp"
+#include "sublimo/facade.hpp"
+#include "sublimo/transcripts.hpp"
+#include "sublimo_internals.hpp"
 #include "tests/support/support.hpp"
+#include "transcript_list_fetcher.hpp"
 
 namespace {
 

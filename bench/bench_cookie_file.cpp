@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "sublimo/_cookie_file.hpp"
+#include "http/cookie_file.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "sublimo/_http.hpp"
+#include "http/session.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bench/fixtures.hpp"
-#include "sublimo/_transcript_parser.hpp"
+#include "sublimo_internals.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "sublimo/_html_unescaping.hpp"
+#include "sublimo_internals.hpp"
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "bench/fixtures.hpp"
-#include "sublimo/_html_unescaping.hpp"
-#include "sublimo/_transcripts.hpp"
+#include "sublimo/transcripts.hpp"
+#include "sublimo_internals.hpp"
+#include "transcript_list_fetcher.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <system_error>
 #include <vector>
 
-#include "sublimo/_file.hpp"
-#include "sublimo/_utf8.hpp"
+#include "platform/file.hpp"
+#include "text/utf8.hpp"
 
 namespace front_end {
 

@@ -12,11 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "sublimo/_errors.hpp"
-#include "sublimo/_html_unescaping.hpp"
-#include "sublimo/_player.hpp"
-#include "sublimo/_transcripts.hpp"
-#include "sublimo/_utf8.hpp"
+#include "sublimo/errors.hpp"
+#include "sublimo/transcripts.hpp"
+#include "sublimo_internals.hpp"
+#include "text/utf8.hpp"
+#include "transcript_list_fetcher.hpp"
+#include "youtube/player.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <tuple>
 
-#include "sublimo/_cookie_file.hpp"
-#include "sublimo/_utf8.hpp"
+#include "http/cookie_file.hpp"
+#include "text/utf8.hpp"
 
 namespace {
 

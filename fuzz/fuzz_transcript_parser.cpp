@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "sublimo/_number.hpp"
-#include "sublimo/_transcript_parser.hpp"
-#include "sublimo/_utf8.hpp"
+#include "sublimo_internals.hpp"
+#include "text/number.hpp"
+#include "text/utf8.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "sublimo/_html_unescaping.hpp"
-#include "sublimo/_utf8.hpp"
+#include "sublimo_internals.hpp"
+#include "text/utf8.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes sublimo/_html_entities.hpp, the HTML named character references.
+"""Writes sublimo/src/text/html_entities.hpp, the HTML named character references.
 
 Python's html.entities.html5 is a faithful copy of the HTML standard's table:
 2,231 names, most ending in ";", and the legacy names that may also appear
@@ -14,7 +14,7 @@ import html.entities
 import pathlib
 import sys
 
-OUTPUT = pathlib.Path("sublimo/_html_entities.hpp")
+OUTPUT = pathlib.Path("sublimo/src/text/html_entities.hpp")
 
 
 def c_string(text):

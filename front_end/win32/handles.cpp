@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "sublimo/_windows.hpp"
+#include "platform/windows.hpp"
 
 namespace front_end::win32 {
 

@@ -3,8 +3,8 @@
 // naming a file.
 #include "front_end/win32/wide_text.hpp"
 
-#include "sublimo/_utf8.hpp"
-#include "sublimo/_windows.hpp"
+#include "platform/windows.hpp"
+#include "text/utf8.hpp"
 
 namespace front_end::win32 {
 

@@ -1,11 +1,11 @@
 // The retrieval failures: their fixed texts and the composition of their
 // messages.
-#include "sublimo/_errors.hpp"
+#include "sublimo/errors.hpp"
 
 #include <utility>
 
-#include "sublimo/_settings.hpp"
-#include "sublimo/_template.hpp"
+#include "text/template.hpp"
+#include "youtube/settings.hpp"
 
 namespace sublimo {
 

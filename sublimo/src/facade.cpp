@@ -1,19 +1,22 @@
 // The facade: one HTTP session per listing call, cookies from a cookie file,
 // the proxy map, and the single and batch fetches built on the listing.
-#include "sublimo/_api.hpp"
+#include "sublimo/facade.hpp"
 
 #include <chrono>
 #include <memory>
 
-#include "sublimo/_cookie_file.hpp"
-#include "sublimo/_errors.hpp"
-#include "sublimo/_http.hpp"
-#include "sublimo/_watch_page.hpp"
+#include "http/cookie_file.hpp"
+#include "http/session.hpp"
+#include "sublimo/errors.hpp"
+#include "transcript_list_fetcher.hpp"
 
 namespace sublimo {
 
 namespace detail {
 
+// Loads the cookie file for the session's store; `video_id` serves only the
+// failures' messages. CookiePathInvalid, CookiesInvalid, or the platform's
+// failure for other read problems.
 std::vector<Cookie> _load_cookies(const std::string& cookies,
                                   const std::string& video_id) {
   const auto now = std::chrono::duration_cast<std::chrono::seconds>(

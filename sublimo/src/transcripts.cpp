@@ -1,42 +1,21 @@
 // The transcript catalogue: built from the caption-track description,
 // searched by language priority, printed as the listing that
-// NoTranscriptFound shows; and the status test of the package's requests.
-#include "sublimo/_transcripts.hpp"
+// NoTranscriptFound shows.
+#include "sublimo/transcripts.hpp"
 
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
 
-#include "sublimo/_errors.hpp"
-#include "sublimo/_http.hpp"
-#include "sublimo/_json.hpp"
-#include "sublimo/_player.hpp"
+#include "sublimo/errors.hpp"
+#include "youtube/caption_document.hpp"
+#include "youtube/json.hpp"
+#include "youtube/player.hpp"
+#include "youtube/timed_text.hpp"
 
 namespace sublimo {
 
 using nlohmann::json;
-
-namespace detail {
-
-const Response& _raise_http_errors(const Response& response,
-                                   const std::string& video_id) {
-  try {
-    raise_for_status(response);
-  } catch (const HttpError& http_error) {
-    throw YouTubeRequestFailed(video_id, http_error);
-  }
-  return response;
-}
-
-Response _request(HttpSession& http_client, const std::string& url,
-                  const std::string& video_id) {
-  static const Headers REQUEST_HEADERS = {{"Accept-Language", "en-US"}};
-  Response response = http_client.get(url, REQUEST_HEADERS);
-  _raise_http_errors(response, video_id);
-  return response;
-}
-
-}  // namespace detail
 
 namespace {
 
@@ -95,7 +74,8 @@ Transcript::Transcript(std::shared_ptr<detail::HttpSession> http_client,
                        bool is_generated,
                        std::vector<TranslationLanguage> translation_languages)
     : _http_client(std::move(http_client)),
-      _track{language_code, is_generated, ""},
+      _track_language_code(language_code),
+      _track_is_generated(is_generated),
       _video_id(std::move(video_id)),
       _document_url(std::move(url)),
       _language(std::move(language)),
@@ -109,21 +89,11 @@ Transcript::Transcript(std::shared_ptr<detail::HttpSession> http_client,
 }
 
 std::vector<TranscriptEntry> Transcript::fetch(bool preserve_formatting) const {
-  std::optional<std::string> document;
-  // A marked address would only give an empty document.
-  if (!detail::is_withheld_address(_document_url)) {
-    detail::Response response =
-        detail::_request(*_http_client, _document_url, _video_id);
-    if (!detail::is_empty_document(response)) {
-      document = std::move(response.text);
-    }
-  }
-  if (!document) {
-    document = _player ? _player->withheld_document(_track)
-                       : detail::PlayerCaptions(_http_client, _video_id, {})
-                             .withheld_document(_track);
-  }
-  return detail::TranscriptParser(preserve_formatting).parse(*document);
+  const std::string document = detail::fetch_caption_document(
+      _http_client, _video_id, _document_url,
+      {_track_language_code, _track_is_generated, _translation_code},
+      _player.get());
+  return detail::TranscriptParser(preserve_formatting).parse(document);
 }
 
 Transcript Transcript::translate(const std::string& language_code) const {
@@ -136,8 +106,9 @@ Transcript Transcript::translate(const std::string& language_code) const {
                         _document_url + "&tlang=" + language_code,
                         found->second, language_code, true, {});
   translated._player = _player;
-  translated._track = {_track.language_code, _track.is_generated,
-                       language_code};
+  translated._track_language_code = _track_language_code;
+  translated._track_is_generated = _track_is_generated;
+  translated._translation_code = language_code;
   return translated;
 }
 

@@ -1,9 +1,9 @@
 // The priority list of language codes and its printed form.
-#include "sublimo/_types.hpp"
+#include "sublimo/types.hpp"
 
 #include <utility>
 
-#include "sublimo/_quote.hpp"
+#include "text/quote.hpp"
 
 namespace sublimo {
 

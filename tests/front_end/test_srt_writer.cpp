@@ -24,7 +24,7 @@
 
 #include <memory>
 
-#include "sublimo/_windows.hpp"
+#include "platform/windows.hpp"
 #endif
 
 namespace {

@@ -1,7 +1,7 @@
 // Tests of the retrieval failures: each class's composed message piece by
 // piece, its cause, the class tree, one-pass filling of ids, reasons, codes
 // and catalogue texts, and the list form of the requested codes.
-#include "sublimo/_errors.hpp"
+#include "sublimo/errors.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "sublimo/_settings.hpp"
-#include "sublimo/_types.hpp"
+#include "sublimo/types.hpp"
+#include "youtube/settings.hpp"
 
 namespace {
 

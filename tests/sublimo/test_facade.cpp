@@ -2,7 +2,7 @@
 // names: single and batch fetches, the consent interstitial, cookie files,
 // proxy maps, and the timed-text request on the session that the listing
 // has closed.
-#include "sublimo/_api.hpp"
+#include "sublimo/facade.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "sublimo/_errors.hpp"
+#include "sublimo/errors.hpp"
 #include "sublimo/sublimo.hpp"
 #include "tests/sublimo/youtube_fixtures.hpp"
 #include "tests/support/support.hpp"

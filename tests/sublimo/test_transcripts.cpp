@@ -1,7 +1,7 @@
 // The transcript catalogue: building from the caption-track description,
 // searching by priority, the printed listing, translation, and fetching
 // timed-text documents from a local HTTPS service.
-#include "sublimo/_transcripts.hpp"
+#include "sublimo/transcripts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "sublimo/_errors.hpp"
-#include "sublimo/_http.hpp"
+#include "http/session.hpp"
+#include "sublimo/errors.hpp"
 #include "tests/sublimo/youtube_fixtures.hpp"
 #include "tests/support/support.hpp"
+#include "youtube/request.hpp"
+#include "youtube/timed_text.hpp"
 
 namespace {
 

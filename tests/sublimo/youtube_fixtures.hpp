@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#include "sublimo/_types.hpp"
+#include "sublimo/types.hpp"
 #include "tests/support/support.hpp"
 
 namespace youtube_fixtures {

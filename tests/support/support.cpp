@@ -22,7 +22,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "sublimo/_http.hpp"
+#include "http/session.hpp"
+#include "http/transport_overrides.hpp"
 
 namespace test_support {
 

@@ -24,8 +24,9 @@
 
 #include "front_end/generate_action.hpp"
 #include "front_end/generation_runner.hpp"
-#include "sublimo/_http.hpp"
-#include "sublimo/_windows.hpp"
+#include "http/session.hpp"
+#include "http/transport_overrides.hpp"
+#include "platform/windows.hpp"
 
 namespace {
 

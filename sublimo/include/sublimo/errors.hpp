@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "sublimo/_types.hpp"
+#include "sublimo/types.hpp"
 
 namespace sublimo {
 

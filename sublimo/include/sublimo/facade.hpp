@@ -9,8 +9,8 @@
 
 #include <tsl/ordered_map.h>
 
-#include "sublimo/_transcripts.hpp"
-#include "sublimo/_types.hpp"
+#include "sublimo/transcripts.hpp"
+#include "sublimo/types.hpp"
 
 namespace sublimo {
 
@@ -39,14 +39,5 @@ class Sublimo {
                   const std::optional<std::string>& cookies = std::nullopt,
                   bool preserve_formatting = false);
 };
-
-namespace detail {
-// Loads the cookie file for the session's store; `video_id` serves only the
-// failures' messages. CookiePathInvalid, CookiesInvalid, or the platform's
-// failure for other read problems.
-struct Cookie;
-std::vector<Cookie> _load_cookies(const std::string& cookies,
-                                  const std::string& video_id);
-}  // namespace detail
 
 }  // namespace sublimo

@@ -4,7 +4,7 @@
 // their signatures use.
 #pragma once
 
-#include "sublimo/_api.hpp"
-#include "sublimo/_errors.hpp"
-#include "sublimo/_transcripts.hpp"
-#include "sublimo/_types.hpp"
+#include "sublimo/errors.hpp"
+#include "sublimo/facade.hpp"
+#include "sublimo/transcripts.hpp"
+#include "sublimo/types.hpp"

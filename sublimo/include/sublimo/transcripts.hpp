@@ -1,7 +1,6 @@
 // The transcript catalogue of one video (TranscriptList) and its tracks
-// (Transcript), the status test that turns an HTTP error status into
-// YouTubeRequestFailed, and, through the headers below, the watch-page
-// reader and the timed-text parser.
+// (Transcript): listed, searched by language priority, fetched and
+// translated.
 #pragma once
 
 #include <cstddef>
@@ -15,22 +14,13 @@
 #include <tsl/ordered_map.h>
 #include <nlohmann/json_fwd.hpp>
 
-#include "sublimo/_types.hpp"
+#include "sublimo/types.hpp"
 
 namespace sublimo {
 
 namespace detail {
 class HttpSession;
 class PlayerCaptions;
-struct Response;
-
-// The track a transcript's document comes from: its language code and kind
-// and, for a translation, the code translated into (empty otherwise).
-struct TrackKey {
-  std::string language_code;
-  bool is_generated = false;
-  std::string translation_code;
-};
 }  // namespace detail
 
 class Transcript {
@@ -73,7 +63,11 @@ class Transcript {
   // none for a transcript made on its own, which asks the player service
   // for itself.
   std::shared_ptr<detail::PlayerCaptions> _player;
-  detail::TrackKey _track;
+  // The track the document comes from: for a translation, the original's
+  // language code and kind, and the code translated into (empty otherwise).
+  std::string _track_language_code;
+  bool _track_is_generated;
+  std::string _translation_code;
   std::string _video_id;
   std::string _document_url;
   std::string _language;
@@ -167,20 +161,4 @@ class TranscriptList {
 
 std::ostream& operator<<(std::ostream& out, const TranscriptList& list);
 
-namespace detail {
-// Returns `response` itself, or throws YouTubeRequestFailed for an error
-// status; transport failures never reach here.
-const Response& _raise_http_errors(const Response& response,
-                                   const std::string& video_id);
-
-// One request to the video service on behalf of `video_id` (a watch page
-// or a timed-text document): GET with the service's one header of our own,
-// "Accept-Language: en-US", then the status test.
-Response _request(HttpSession& http_client, const std::string& url,
-                  const std::string& video_id);
-}  // namespace detail
-
 }  // namespace sublimo
-
-#include "sublimo/_transcript_parser.hpp"
-#include "sublimo/_watch_page.hpp"

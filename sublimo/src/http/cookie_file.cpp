@@ -1,5 +1,5 @@
 // Netscape cookie files: reading the file and accepting its lines.
-#include "sublimo/_cookie_file.hpp"
+#include "http/cookie_file.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "sublimo/_ascii.hpp"
-#include "sublimo/_file.hpp"
-#include "sublimo/_utf8.hpp"
+#include "platform/file.hpp"
+#include "text/ascii.hpp"
+#include "text/utf8.hpp"
 
 namespace sublimo::detail {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "sublimo/_http.hpp"
+#include "http/session.hpp"
 
 namespace sublimo::detail {
 
@@ -65,7 +65,7 @@ Cookies parse_cookie_text(std::string_view text, std::int64_t now,
 // when the content breaks the format, and std::system_error with the
 // platform's text for any other failure to open or read it: "cannot read
 // cookie file /tmp/d: Is a directory". `path` is UTF-8, also on Windows
-// (_file.hpp); the file is read with std::fread, byte for byte.
+// (platform/file.hpp); the file is read with std::fread, byte for byte.
 Cookies read_cookie_file(const std::string& path, std::int64_t now);
 
 }  // namespace sublimo::detail

@@ -1,9 +1,8 @@
 // The process-wide state behind every HTTP session: curl initialized once,
 // one curl share for DNS and TLS sessions, and the CA certificates loaded on
-// first use (_tls.hpp), so that a new session neither resolves nor loads
-// certificates again. The test overrides live here too, since they change
-// that state.
-#include "sublimo/_curl.hpp"
+// first use, so that a new session neither resolves nor loads certificates
+// again. The test overrides live here too, since they change that state.
+#include "http/process_state.hpp"
 
 #include <array>
 #include <mutex>
@@ -12,28 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "sublimo/_http.hpp"
+#include "http/transport_overrides.hpp"
 
 namespace sublimo::detail {
-
-EasyHandle new_easy_handle() {
-  EasyHandle handle(curl_easy_init());
-  if (!handle) throw std::runtime_error("cannot create a curl handle");
-  return handle;
-}
-
-void append(Slist& list, const std::string& line) {
-  curl_slist* head = curl_slist_append(list.get(), line.c_str());
-  if (head == nullptr) throw std::bad_alloc();
-  static_cast<void>(list.release());  // `head` now owns the old nodes too
-  list.reset(head);
-}
-
-std::string option_name(CURLoption option) {
-  const curl_easyoption* known = curl_easy_option_by_id(option);
-  return known != nullptr ? std::string("CURLOPT_") + known->name
-                          : "curl option " + std::to_string(option);
-}
 
 namespace {
 

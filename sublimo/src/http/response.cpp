@@ -1,16 +1,16 @@
 // Reading a response: the reason-phrase table, the few header lines that
 // matter while receiving, and the decoding of the body, by the platform's
-// converter (_charset.hpp) for a charset other than UTF-8.
-#include "sublimo/_http_response.hpp"
+// converter (platform/charset.hpp) for a charset other than UTF-8.
+#include "http/response.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <optional>
 #include <utility>
 
-#include "sublimo/_ascii.hpp"
-#include "sublimo/_charset.hpp"
-#include "sublimo/_utf8.hpp"
+#include "platform/charset.hpp"
+#include "text/ascii.hpp"
+#include "text/utf8.hpp"
 
 namespace sublimo::detail {
 

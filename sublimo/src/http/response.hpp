@@ -34,10 +34,10 @@ std::string reason_of(std::string_view status_line);
 std::string charset_of(std::string_view content_type);
 
 // The body as valid UTF-8 text, by the charset of the Content-Type: UTF-8
-// when it names none or one that the platform's converter (_charset.hpp)
-// does not know; bytes the charset cannot read become U+FFFD. Throws
-// std::system_error when the converter fails for another reason than the
-// text ("cannot convert from charset X: ...").
+// when it names none or one that the platform's converter
+// (platform/charset.hpp) does not know; bytes the charset cannot read become
+// U+FFFD. Throws std::system_error when the converter fails for another reason
+// than the text ("cannot convert from charset X: ...").
 std::string decode_body(std::string&& body, std::string_view content_type);
 
 }  // namespace sublimo::detail

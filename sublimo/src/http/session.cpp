@@ -1,8 +1,8 @@
 // The HTTP session over libcurl: one easy handle per session (its cookie
 // engine is the cookie store, its pool the session's connections), joined
-// to the process-wide curl share and CA certificates of _curl.hpp; the
-// response is read by _http_response.hpp.
-#include "sublimo/_http.hpp"
+// to the process-wide curl share and CA certificates; the response is read
+// by http/response.hpp.
+#include "http/session.hpp"
 
 #include <algorithm>
 #include <array>
@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "sublimo/_ascii.hpp"
-#include "sublimo/_curl.hpp"
-#include "sublimo/_http_response.hpp"
+#include "http/process_state.hpp"
+#include "http/response.hpp"
+#include "text/ascii.hpp"
 
 namespace sublimo::detail {
 

@@ -8,8 +8,8 @@
 #include <system_error>
 #include <type_traits>
 
-#include "sublimo/_charset.hpp"
-#include "sublimo/_utf8.hpp"
+#include "platform/charset.hpp"
+#include "text/utf8.hpp"
 
 namespace sublimo::detail {
 

@@ -10,10 +10,10 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "sublimo/_ascii.hpp"
-#include "sublimo/_charset.hpp"
-#include "sublimo/_utf8.hpp"
-#include "sublimo/_windows.hpp"
+#include "platform/charset.hpp"
+#include "platform/windows.hpp"
+#include "text/ascii.hpp"
+#include "text/utf8.hpp"
 
 namespace sublimo::detail {
 

@@ -1,8 +1,6 @@
-// libcurl for the HTTP session: owners of the C handles, curl calls that
-// throw on failure, and what every session of the process shares (the curl
-// share of DNS and TLS sessions, the CA certificates trusted, the transport
-// overrides of the tests). An internal header: curl.h stays out of the
-// package's top level.
+// libcurl's C handles: their owners, and curl calls that throw on failure.
+// The HTTP session and the TLS seam both set options through these. An
+// internal header: curl.h stays out of the package's public headers.
 #pragma once
 
 #include <curl/curl.h>
@@ -11,8 +9,6 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
-
-#include "sublimo/_tls.hpp"
 
 namespace sublimo::detail {
 
@@ -70,21 +66,5 @@ T get_info(CURL* handle, CURLINFO info, const char* name) {
   }
   return value;
 }
-
-// ---- process-wide state ----------------------------------------------------
-
-// The curl share of DNS and TLS sessions that every easy handle of the
-// process joins (CURLOPT_SHARE). Cookies and connections never go there.
-CURLSH* process_share();
-
-// What a request made now uses: the connect-to list of the test overrides
-// (empty without them) and the CA certificates to verify against, the
-// system's unless the overrides name a CA file. Set on the handle, both
-// must outlive the request.
-struct Transport {
-  Slist connect_to;
-  TlsTrustRef trust;
-};
-Transport current_transport();
 
 }  // namespace sublimo::detail

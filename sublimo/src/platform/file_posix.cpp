@@ -1,7 +1,7 @@
 // Opening files by UTF-8 names on Linux: the name's bytes are the name.
 #include <cerrno>
 
-#include "sublimo/_file.hpp"
+#include "platform/file.hpp"
 
 namespace sublimo::detail {
 

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cwchar>
 
-#include "sublimo/_file.hpp"
-#include "sublimo/_utf8.hpp"
-#include "sublimo/_windows.hpp"
+#include "platform/file.hpp"
+#include "platform/windows.hpp"
+#include "text/utf8.hpp"
 
 namespace sublimo::detail {
 

@@ -2,7 +2,7 @@
 // request trusts, and how curl's TLS backend is told. On Linux, OpenSSL
 // with one CA store loaded once per process and installed into every TLS
 // context; on Windows, Schannel with the Windows certificate store and
-// revocation checked best effort. An internal header of _curl and _http.
+// revocation checked best effort. The HTTP layer calls it.
 #pragma once
 
 #include <curl/curl.h>
@@ -18,7 +18,7 @@ struct TlsTrust;
 using TlsTrustRef = std::shared_ptr<const TlsTrust>;
 
 // The system's CA certificates. Loading may be costly: the process keeps
-// the result (_curl.cpp).
+// the result (http/process_state.cpp).
 TlsTrustRef load_system_tls_trust();
 
 // The CA certificates of the PEM file `ca_file` (UTF-8 name), trusted

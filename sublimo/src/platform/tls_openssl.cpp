@@ -10,8 +10,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "sublimo/_curl.hpp"
-#include "sublimo/_tls.hpp"
+#include "platform/curl_handles.hpp"
+#include "platform/tls.hpp"
 
 namespace sublimo::detail {
 

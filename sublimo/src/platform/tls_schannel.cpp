@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "sublimo/_curl.hpp"
-#include "sublimo/_file.hpp"
-#include "sublimo/_tls.hpp"
+#include "platform/curl_handles.hpp"
+#include "platform/file.hpp"
+#include "platform/tls.hpp"
 
 namespace sublimo::detail {
 

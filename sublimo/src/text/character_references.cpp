@@ -2,15 +2,15 @@
 // rules: the named references of its table (legacy names also without
 // ";", and as the longest leading part of an unknown name) and numeric
 // references with their replacement rules.
-#include "sublimo/_html_unescaping.hpp"
+#include "text/character_references.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-#include "sublimo/_html_entities.hpp"
-#include "sublimo/_utf8.hpp"
+#include "text/html_entities.hpp"
+#include "text/utf8.hpp"
 
 namespace sublimo::detail {
 

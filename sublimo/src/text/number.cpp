@@ -1,6 +1,6 @@
 // The number reader: validates the accepted forms itself and leaves the
 // correctly rounded conversion to std::from_chars, which ignores the locale.
-#include "sublimo/_number.hpp"
+#include "text/number.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -10,9 +10,9 @@
 #include <string>
 #include <system_error>
 
-#include "sublimo/_ascii.hpp"
-#include "sublimo/_quote.hpp"
-#include "sublimo/_utf8.hpp"
+#include "text/ascii.hpp"
+#include "text/quote.hpp"
+#include "text/utf8.hpp"
 
 namespace sublimo::detail {
 

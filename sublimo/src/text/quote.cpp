@@ -1,7 +1,7 @@
 // Python-style quoting of texts for messages.
-#include "sublimo/_quote.hpp"
+#include "text/quote.hpp"
 
-#include "sublimo/_utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace sublimo::detail {
 

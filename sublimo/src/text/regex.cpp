@@ -1,6 +1,6 @@
 // The PCRE2 wrapper: compiled code and per-call match data, each owned by a
 // std::unique_ptr with a named deleter.
-#include "sublimo/_regex.hpp"
+#include "text/regex.hpp"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>

@@ -1,5 +1,5 @@
 // One-pass filling of brace placeholders.
-#include "sublimo/_template.hpp"
+#include "text/template.hpp"
 
 namespace sublimo::detail {
 

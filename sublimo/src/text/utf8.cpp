@@ -1,5 +1,5 @@
 // UTF-8 decoding with WHATWG-style replacement of ill-formed sequences.
-#include "sublimo/_utf8.hpp"
+#include "text/utf8.hpp"
 
 #include <algorithm>
 #include <cstdint>

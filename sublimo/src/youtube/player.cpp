@@ -1,18 +1,18 @@
 // The player service: its request, the reading of its answer into the
 // watch page's form of a caption-track description, and the documents of
 // tracks whose watch-page address is withheld.
-#include "sublimo/_player.hpp"
+#include "youtube/player.hpp"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "sublimo/_errors.hpp"
-#include "sublimo/_http.hpp"
-#include "sublimo/_json.hpp"
-#include "sublimo/_quote.hpp"
-#include "sublimo/_settings.hpp"
-#include "sublimo/_utf8.hpp"
+#include "sublimo/errors.hpp"
+#include "text/quote.hpp"
+#include "text/utf8.hpp"
+#include "youtube/json.hpp"
+#include "youtube/request.hpp"
+#include "youtube/settings.hpp"
 
 namespace sublimo::detail {
 

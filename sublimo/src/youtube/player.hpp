@@ -12,12 +12,17 @@
 #include <string>
 #include <string_view>
 
-#include "sublimo/_transcripts.hpp"
+#include "http/session.hpp"
 
 namespace sublimo::detail {
 
-class HttpSession;
-struct Response;
+// The track a transcript's document comes from: its language code and kind
+// and, for a translation, the code translated into (empty otherwise).
+struct TrackKey {
+  std::string language_code;
+  bool is_generated = false;
+  std::string translation_code;
+};
 
 // What the player service answered for one video.
 struct PlayerAnswer {

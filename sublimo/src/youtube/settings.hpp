@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "sublimo/_template.hpp"
+#include "text/template.hpp"
 
 namespace sublimo::detail {
 

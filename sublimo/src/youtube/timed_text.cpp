@@ -1,6 +1,6 @@
 // The timed-text parser: expat reads the document as UTF-8 whatever it
 // declares, and each child of the root with leading text becomes an entry.
-#include "sublimo/_transcript_parser.hpp"
+#include "youtube/timed_text.hpp"
 
 #include <expat.h>
 
@@ -13,8 +13,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "sublimo/_html_unescaping.hpp"
-#include "sublimo/_number.hpp"
+#include "text/character_references.hpp"
+#include "text/number.hpp"
 
 namespace sublimo::detail {
 

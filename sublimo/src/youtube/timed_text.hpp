@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "sublimo/_regex.hpp"
-#include "sublimo/_types.hpp"
+#include "sublimo/types.hpp"
+#include "text/regex.hpp"
 
 namespace sublimo::detail {
 

@@ -1,20 +1,17 @@
 // The watch-page reader: one page request (two behind the consent
 // interstitial), then the caption-track description cut out of the page.
-#include "sublimo/_watch_page.hpp"
+#include "youtube/watch_page.hpp"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
-#include <utility>
 
-#include "sublimo/_errors.hpp"
-#include "sublimo/_html_unescaping.hpp"
-#include "sublimo/_http.hpp"
-#include "sublimo/_json.hpp"
-#include "sublimo/_player.hpp"
-#include "sublimo/_settings.hpp"
-#include "sublimo/_transcripts.hpp"
+#include "sublimo/errors.hpp"
+#include "text/character_references.hpp"
+#include "youtube/json.hpp"
+#include "youtube/request.hpp"
+#include "youtube/settings.hpp"
 
 namespace sublimo::detail {
 
@@ -55,74 +52,34 @@ std::optional<std::string_view> consent_value(std::string_view html) {
 
 }  // namespace
 
-TranscriptListFetcher::TranscriptListFetcher(
-    std::shared_ptr<HttpSession> http_client)
-    : _http_client(std::move(http_client)) {}
-
-TranscriptList TranscriptListFetcher::fetch(const std::string& video_id) const {
-  const std::string html = _fetch_video_html(video_id);
-  const auto player = std::make_shared<PlayerCaptions>(_http_client, video_id,
-                                                       innertube_api_key(html));
-  try {
-    return TranscriptList::build(
-        _http_client, video_id, _extract_captions_json(html, video_id), player);
-  } catch (const TranscriptsDisabled&) {
-    // The player service may list tracks that the page leaves out; when it
-    // gives nothing usable, the page's own answer stands.
-    std::optional<TranscriptList> list =
-        _fetch_player_transcript_list(video_id, player);
-    if (!list) throw;
-    return std::move(*list);
-  }
-}
-
-std::optional<TranscriptList>
-TranscriptListFetcher::_fetch_player_transcript_list(
-    const std::string& video_id,
-    const std::shared_ptr<PlayerCaptions>& player) const {
-  try {
-    const PlayerAnswer& answer = player->answer();
-    if (!answer.refusal.empty() || !answer.captions) return std::nullopt;
-    TranscriptList list =
-        TranscriptList::build(_http_client, video_id, *answer.captions, player);
-    // An empty list explains nothing that the page's answer does not.
-    if (list.begin() == list.end()) return std::nullopt;
-    return list;
-  } catch (const TransportError&) {
-  } catch (const json::exception&) {
-  }
-  return std::nullopt;
-}
-
-std::string TranscriptListFetcher::_fetch_video_html(
-    const std::string& video_id) const {
-  std::string html = _fetch_html(video_id);
+std::string fetch_video_html(HttpSession& http_client,
+                             const std::string& video_id) {
+  std::string html = fetch_html(http_client, video_id);
   const std::string marker = consent_marker();
   if (!contains(html, marker)) return html;
-  _create_consent_cookie(html, video_id);
-  html = _fetch_html(video_id);
+  create_consent_cookie(http_client, html, video_id);
+  html = fetch_html(http_client, video_id);
   if (contains(html, marker)) throw FailedToCreateConsentCookie(video_id);
   return html;
 }
 
-std::string TranscriptListFetcher::_fetch_html(
-    const std::string& video_id) const {
+std::string fetch_html(HttpSession& http_client, const std::string& video_id) {
   const Response response =
-      _request(*_http_client, watch_url(video_id), video_id);
+      _request(http_client, watch_url(video_id), video_id);
   // Every later search, and the JSON parse, see the decoded page.
   return unescape(response.text);
 }
 
-void TranscriptListFetcher::_create_consent_cookie(
-    const std::string& html, const std::string& video_id) const {
+void create_consent_cookie(HttpSession& http_client, const std::string& html,
+                           const std::string& video_id) {
   const std::optional<std::string_view> value = consent_value(html);
   if (!value) throw FailedToCreateConsentCookie(video_id);
-  _http_client->set_cookie("CONSENT", "YES+" + std::string(*value),
-                           std::string(CONSENT_COOKIE_DOMAIN));
+  http_client.set_cookie("CONSENT", "YES+" + std::string(*value),
+                         std::string(CONSENT_COOKIE_DOMAIN));
 }
 
-json TranscriptListFetcher::_extract_captions_json(
-    const std::string& html, const std::string& video_id) const {
+json extract_captions_json(const std::string& html,
+                           const std::string& video_id) {
   const std::string_view page = html;
   const std::size_t start = page.find(CAPTIONS_START);
   if (start == std::string_view::npos) {

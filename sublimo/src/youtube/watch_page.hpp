@@ -1,48 +1,38 @@
-// The watch-page reader: a video id becomes its transcript catalogue. It
-// reads the watch page (passing the consent interstitial), cuts the
-// caption-track description out of it and decides which failure follows
-// when a page has none; for a page whose captions are disabled it asks the
-// player service before giving up.
+// The watch-page reader: the watch page of a video, past the consent
+// interstitial, and the caption-track description cut out of it, or the
+// failure that a page without one means.
 #pragma once
 
-#include <memory>
-#include <optional>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
 
-namespace sublimo {
-class TranscriptList;
-}
+#include "http/session.hpp"
 
 namespace sublimo::detail {
 
-class HttpSession;
-class PlayerCaptions;
+// One request for the watch page of `video_id`: its text with every
+// character reference decoded, so that every later search and the JSON
+// parse see decoded text. YouTubeRequestFailed for an error status.
+std::string fetch_html(HttpSession& http_client, const std::string& video_id);
 
-class TranscriptListFetcher {
- public:
-  explicit TranscriptListFetcher(std::shared_ptr<HttpSession> http_client);
+// The watch page; behind the consent interstitial, the consent cookie is
+// set and the page read once more. FailedToCreateConsentCookie when the
+// interstitial gives no consent value or comes again.
+std::string fetch_video_html(HttpSession& http_client,
+                             const std::string& video_id);
 
-  TranscriptList fetch(const std::string& video_id) const;
+// Sets the consent cookie from the interstitial `html`; throws
+// FailedToCreateConsentCookie without a consent value.
+void create_consent_cookie(HttpSession& http_client, const std::string& html,
+                           const std::string& video_id);
 
-  // The steps of fetch, in the order it takes them; package-internal, open
-  // to the package's tests and benchmarks.
-  std::string _fetch_video_html(const std::string& video_id) const;
-  std::string _fetch_html(const std::string& video_id) const;
-  void _create_consent_cookie(const std::string& html,
-                              const std::string& video_id) const;
-  nlohmann::json _extract_captions_json(const std::string& html,
-                                        const std::string& video_id) const;
-  // The catalogue from the player service's tracks; none when the service
-  // gives nothing usable (an error status or a transport failure, not
-  // playable, no tracks, a malformed answer).
-  std::optional<TranscriptList> _fetch_player_transcript_list(
-      const std::string& video_id,
-      const std::shared_ptr<PlayerCaptions>& player) const;
-
- private:
-  std::shared_ptr<HttpSession> _http_client;
-};
+// The caption-track description of the page `html`: the object under
+// "playerCaptionsTracklistRenderer", which has "captionTracks". A page
+// without one gives InvalidVideoId, TooManyRequests, VideoUnavailable,
+// TranscriptsDisabled or NoTranscriptAvailable; a description that is not
+// JSON, the JSON reader's failure.
+nlohmann::json extract_captions_json(const std::string& html,
+                                     const std::string& video_id);
 
 }  // namespace sublimo::detail

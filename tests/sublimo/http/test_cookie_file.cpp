@@ -1,7 +1,7 @@
 // Tests of the Netscape cookie-file reader on real files in a temporary
 // folder: accepted lines, skipped cookies, format errors with their line
 // numbers, and failures of the file system.
-#include "sublimo/_cookie_file.hpp"
+#include "http/cookie_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "sublimo/_windows.hpp"
+#include "platform/windows.hpp"
 #endif
 
 namespace sublimo::detail {

@@ -1,14 +1,14 @@
 // Tests of the decoding of response bodies by their charset, without a
 // server: the same table runs on Linux (iconv) and on Windows (code pages),
 // so both read the common charsets alike, UTF-8 and ISO-8859-1 exactly.
-#include "sublimo/_http_response.hpp"
+#include "http/response.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "sublimo/_utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace {
 

@@ -2,7 +2,8 @@
 // the test CA: cookies, proxies, redirects, decoding, connection reuse,
 // status and transport failures, and the escaping of addresses; and the
 // reading of a response's texts on its own.
-#include "sublimo/_http.hpp"
+#include "http/session.hpp"
+#include "http/transport_overrides.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "sublimo/_http_response.hpp"
+#include "http/response.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

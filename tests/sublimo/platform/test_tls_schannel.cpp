@@ -12,8 +12,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "sublimo/_http.hpp"
-#include "sublimo/_windows.hpp"
+#include "http/session.hpp"
+#include "http/transport_overrides.hpp"
+#include "platform/windows.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Tests of unescape, the HTML character-reference decoder. Expected values
 // were produced with Python's html.unescape, which follows the HTML
 // standard's rules for references in text.
-#include "sublimo/_html_unescaping.hpp"
+#include "text/character_references.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "sublimo/_html_entities.hpp"
-#include "sublimo/_utf8.hpp"
+#include "text/html_entities.hpp"
+#include "text/utf8.hpp"
 
 namespace sublimo::detail {
 namespace {

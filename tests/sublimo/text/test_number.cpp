@@ -1,4 +1,4 @@
-#include "sublimo/_number.hpp"
+#include "text/number.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sublimo/_regex.hpp"
+#include "text/regex.hpp"
 
 #include <gtest/gtest.h>
 

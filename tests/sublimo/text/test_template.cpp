@@ -1,5 +1,5 @@
 // Tests of the one-pass filling of brace placeholders.
-#include "sublimo/_template.hpp"
+#include "text/template.hpp"
 
 #include <gtest/gtest.h>
 

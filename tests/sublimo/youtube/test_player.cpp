@@ -2,7 +2,7 @@
 // of the service under its real host names: documents that the watch
 // page's addresses withhold, pages without a caption description, the
 // failures of that road, and the reading of the player's answers.
-#include "sublimo/_player.hpp"
+#include "youtube/player.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,11 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "sublimo/_errors.hpp"
-#include "sublimo/_http.hpp"
-#include "sublimo/_transcripts.hpp"
+#include "http/session.hpp"
+#include "sublimo/errors.hpp"
+#include "sublimo/transcripts.hpp"
 #include "tests/sublimo/youtube_fixtures.hpp"
 #include "tests/support/support.hpp"
+#include "transcript_list_fetcher.hpp"
 
 namespace {
 

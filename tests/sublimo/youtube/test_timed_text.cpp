@@ -1,4 +1,4 @@
-#include "sublimo/_transcript_parser.hpp"
+#include "youtube/timed_text.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "sublimo/_number.hpp"
+#include "text/number.hpp"
 
 namespace sublimo {
 

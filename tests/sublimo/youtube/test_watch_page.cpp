@@ -2,7 +2,7 @@
 // real host names: the page request, the consent interstitial and its
 // cookie, the failure each kind of page leads to, and the cut and parse of
 // the caption-track description from the decoded page.
-#include "sublimo/_watch_page.hpp"
+#include "youtube/watch_page.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,12 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "sublimo/_cookie_file.hpp"
-#include "sublimo/_errors.hpp"
-#include "sublimo/_http.hpp"
-#include "sublimo/_transcripts.hpp"
+#include "http/cookie_file.hpp"
+#include "http/session.hpp"
+#include "sublimo/errors.hpp"
+#include "sublimo/transcripts.hpp"
 #include "tests/sublimo/youtube_fixtures.hpp"
 #include "tests/support/support.hpp"
+#include "transcript_list_fetcher.hpp"
 
 namespace {
 

@@ -1,0 +1,92 @@
+# Checks the library's layering: no file under sublimo/ includes a header
+# of a layer above its own, and the public headers include nothing but
+# each other, the standard library, tsl::ordered_map and nlohmann::json.
+#
+#   cmake -DROOT=<the sublimo folder> -P cmake/check_layers.cmake
+#
+# Layers, lowest first: the records and failures of the public face
+# (include/sublimo/types.hpp, errors.hpp), which every layer may name;
+# src/text; src/platform; src/http; src/youtube; then src/ itself and the
+# rest of the public face (the catalogue and the facade). A quoted include
+# "sublimo/x.hpp" names include/sublimo/x.hpp, any other src/x.
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT ROOT OR NOT IS_DIRECTORY "${ROOT}/src")
+  message(FATAL_ERROR "check_layers: ROOT must name the sublimo folder")
+endif()
+
+get_filename_component(ROOT "${ROOT}" ABSOLUTE)
+
+set(layer_names "records and failures" text platform http youtube
+                "catalogue and facade")
+
+# The layer number of `path` (relative to ROOT), or -1 outside every layer.
+function(layer_of path out)
+  if(path MATCHES "^include/sublimo/(types|errors)\\.hpp$")
+    set(layer 0)
+  elseif(path MATCHES "^src/text/")
+    set(layer 1)
+  elseif(path MATCHES "^src/platform/")
+    set(layer 2)
+  elseif(path MATCHES "^src/http/")
+    set(layer 3)
+  elseif(path MATCHES "^src/youtube/")
+    set(layer 4)
+  elseif(path MATCHES "^include/sublimo/[^/]+$" OR path MATCHES "^src/[^/]+$")
+    set(layer 5)
+  else()
+    set(layer -1)
+  endif()
+  set(${out} ${layer} PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE files RELATIVE "${ROOT}" "${ROOT}/include/*.hpp"
+     "${ROOT}/src/*.hpp" "${ROOT}/src/*.cpp")
+list(SORT files)
+set(problems "")
+foreach(file IN LISTS files)
+  layer_of("${file}" layer)
+  if(layer EQUAL -1)
+    string(APPEND problems "${file}: in no layer\n")
+    continue()
+  endif()
+  file(STRINGS "${ROOT}/${file}" lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+      set(included "${CMAKE_MATCH_1}")
+      if(included MATCHES "^sublimo/")
+        set(target "include/${included}")
+      else()
+        set(target "src/${included}")
+      endif()
+      if(NOT EXISTS "${ROOT}/${target}")
+        string(APPEND problems "${file}: includes \"${included}\", "
+                               "which is not a header of the library\n")
+        continue()
+      endif()
+      layer_of("${target}" target_layer)
+      if(file MATCHES "^include/" AND NOT target MATCHES "^include/")
+        string(APPEND problems "${file}: a public header includes the "
+                               "internal header \"${included}\"\n")
+      elseif(target_layer GREATER layer)
+        list(GET layer_names ${layer} own_name)
+        list(GET layer_names ${target_layer} target_name)
+        string(APPEND problems "${file} (${own_name}): includes "
+                               "\"${included}\" (${target_name}), a layer above\n")
+      endif()
+    elseif(file MATCHES "^include/" AND line MATCHES "<([^>]+)>")
+      set(included "${CMAKE_MATCH_1}")
+      # Standard headers have neither a folder nor a suffix.
+      if(NOT included MATCHES "^[a-z_]+$" AND
+         NOT included MATCHES "^(tsl/ordered_map\\.h|nlohmann/json_fwd\\.hpp)$")
+        string(APPEND problems "${file}: a public header includes <${included}>\n")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
+if(problems)
+  message(FATAL_ERROR "Layering broken:\n${problems}")
+endif()
+list(LENGTH files count)
+message(STATUS "${count} files, no include runs up a layer")

@@ -1,0 +1,28 @@
+// The tests' hook into the HTTP transport, declared apart from the session
+// so that a test reaches it without curl's headers.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sublimo::detail {
+
+// For tests only: where sessions connect and which CA they trust, so that a
+// real session can reach a local server under the service's real host
+// names. Nothing a user of the program can set reaches this. Applies,
+// process-wide, to every request made after the call; std::nullopt
+// removes it. A CA file that cannot be loaded throws std::runtime_error
+// ("cannot load CA certificates from FILE: ...") and changes nothing.
+// Note: curl tunnels a plain-http request through an HTTP proxy with
+// CONNECT when a connect-to entry applies to it.
+struct TransportOverrides {
+  // curl CONNECT_TO entries, "www.youtube.com:443:127.0.0.1:40123".
+  std::vector<std::string> connect_to;
+  // A PEM file of CA certificates trusted instead of the system's.
+  std::string ca_file;
+};
+void set_transport_overrides_for_testing(
+    std::optional<TransportOverrides> overrides);
+
+}  // namespace sublimo::detail
