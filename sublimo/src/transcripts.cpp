@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "sublimo/errors.hpp"
+#include "youtube/address.hpp"
 #include "youtube/caption_document.hpp"
 #include "youtube/json.hpp"
 #include "youtube/player.hpp"
@@ -102,9 +103,10 @@ Transcript Transcript::translate(const std::string& language_code) const {
   if (found == _translation_languages_dict.end()) {
     throw TranslationLanguageNotAvailable(_video_id);
   }
-  Transcript translated(_http_client, _video_id,
-                        _document_url + "&tlang=" + language_code,
-                        found->second, language_code, true, {});
+  Transcript translated(
+      _http_client, _video_id,
+      detail::with_query_parameter(_document_url, "tlang", language_code),
+      found->second, language_code, true, {});
   translated._player = _player;
   translated._track_language_code = _track_language_code;
   translated._track_is_generated = _track_is_generated;

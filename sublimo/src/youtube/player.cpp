@@ -10,6 +10,7 @@
 #include "sublimo/errors.hpp"
 #include "text/quote.hpp"
 #include "text/utf8.hpp"
+#include "youtube/address.hpp"
 #include "youtube/json.hpp"
 #include "youtube/request.hpp"
 #include "youtube/settings.hpp"
@@ -21,38 +22,6 @@ using nlohmann::json;
 namespace {
 
 constexpr std::string_view API_KEY_START = R"("INNERTUBE_API_KEY":")";
-
-// An address in three parts: up to its query, the query (without '?'),
-// and the fragment (with '#'). A '?' inside the fragment starts no query.
-struct AddressParts {
-  std::string_view base;
-  std::string_view query;
-  std::string_view fragment;
-};
-
-AddressParts address_parts(std::string_view url) {
-  const std::size_t hash = std::min(url.find('#'), url.size());
-  const std::string_view before_fragment = url.substr(0, hash);
-  AddressParts parts{before_fragment, {}, url.substr(hash)};
-  const std::size_t question = before_fragment.find('?');
-  if (question != std::string_view::npos) {
-    parts.base = before_fragment.substr(0, question);
-    parts.query = before_fragment.substr(question + 1);
-  }
-  return parts;
-}
-
-// The query's parameters, "name=value" each, as written.
-std::vector<std::string_view> query_parameters(std::string_view query) {
-  std::vector<std::string_view> parameters;
-  while (!query.empty()) {
-    const std::size_t amp = query.find('&');
-    parameters.push_back(query.substr(0, amp));
-    if (amp == std::string_view::npos) break;
-    query.remove_prefix(amp + 1);
-  }
-  return parameters;
-}
 
 // The string under `key`; none when absent or null.
 std::optional<std::string> optional_string(const json& object,
@@ -175,24 +144,12 @@ std::optional<std::string> innertube_api_key(std::string_view html) {
 }
 
 bool is_withheld_address(std::string_view url) {
-  for (const std::string_view parameter :
-       query_parameters(address_parts(url).query)) {
-    if (parameter == "exp=xpe" || parameter == "exp=xpv") return true;
-  }
-  return false;
+  return has_query_parameter(url, "exp=xpe") ||
+         has_query_parameter(url, "exp=xpv");
 }
 
 std::string without_srv3(std::string_view url) {
-  const AddressParts parts = address_parts(url);
-  std::vector<std::string_view> kept = query_parameters(parts.query);
-  if (std::erase(kept, "fmt=srv3") == 0) return std::string(url);
-  std::string result(parts.base);
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    result += i == 0 ? '?' : '&';
-    result += kept[i];
-  }
-  result += parts.fragment;
-  return result;
+  return without_query_parameter(url, "fmt=srv3");
 }
 
 bool is_empty_document(const Response& response) {
@@ -248,7 +205,7 @@ std::string PlayerCaptions::withheld_document(const TrackKey& track) const {
                        " in the player's answer");
   }
   if (!track.translation_code.empty()) {
-    *url += "&tlang=" + track.translation_code;
+    *url = with_query_parameter(*url, "tlang", track.translation_code);
   }
   Response response = _request(*_http_client, *url, _video_id);
   if (is_empty_document(response)) {
