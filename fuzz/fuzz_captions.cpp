@@ -47,15 +47,23 @@ void use(const sublimo::TranscriptList& list, bool from_player) {
   }
 }
 
+// Copying and comparing recurse through every level of a value: whatever
+// the readers let through must survive both.
+void copy_and_compare(const nlohmann::json& value) {
+  const nlohmann::json copy = value;
+  check(copy == value);
+}
+
 void read_page(std::string_view bytes) {
   const std::string page =
       sublimo::detail::unescape(sublimo::detail::to_valid_utf8(bytes));
   sublimo::detail::innertube_api_key(page);
   const sublimo::detail::TranscriptListFetcher fetcher(nullptr);
   try {
-    use(sublimo::TranscriptList::build(
-            nullptr, VIDEO_ID, fetcher._extract_captions_json(page, VIDEO_ID)),
-        false);
+    const nlohmann::json description =
+        fetcher._extract_captions_json(page, VIDEO_ID);
+    copy_and_compare(description);
+    use(sublimo::TranscriptList::build(nullptr, VIDEO_ID, description), false);
   } catch (const sublimo::CouldNotRetrieveTranscript&) {
   } catch (const nlohmann::json::exception&) {
   }
@@ -66,6 +74,7 @@ void read_answer(std::string_view bytes) {
     const sublimo::detail::PlayerAnswer answer =
         sublimo::detail::read_player_answer(bytes);
     if (answer.captions) {
+      copy_and_compare(*answer.captions);
       use(sublimo::TranscriptList::build(nullptr, VIDEO_ID, *answer.captions),
           true);
     }

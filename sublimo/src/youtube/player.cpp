@@ -44,15 +44,18 @@ void add_simple_text(json& name) {
   name["simpleText"] = std::move(text);
 }
 
-// The player's tracklist renderer in the page's form; none without
-// "captionTracks", as the page's reader would find none.
-std::optional<json> page_form(const json& answer) {
+// The player's tracklist renderer in the page's form, taken out of
+// `answer`; none without "captionTracks", as the page's reader would find
+// none.
+std::optional<json> page_form(json& answer) {
   const auto captions = answer.find("captions");
   if (captions == answer.end() || captions->is_null()) return std::nullopt;
-  const auto renderer =
-      require_object(*captions).find("playerCaptionsTracklistRenderer");
+  require_object(*captions);
+  const auto renderer = captions->find("playerCaptionsTracklistRenderer");
   if (renderer == captions->end() || renderer->is_null()) return std::nullopt;
-  json description = require_object(*renderer);
+  // Moved, not copied: a copy recurses through every level.
+  require_object(*renderer);
+  json description = std::move(*renderer);
   if (!description.contains("captionTracks")) return std::nullopt;
   array_member(description, "captionTracks");
   for (json& track : description["captionTracks"]) {
@@ -107,7 +110,7 @@ std::string player_request_body(const std::string& video_id) {
 }  // namespace
 
 PlayerAnswer read_player_answer(std::string_view text) {
-  const json answer = json::parse(text);
+  json answer = parse_service_json(text);
   require_object(answer);
   PlayerAnswer result;
   const auto playability = answer.find("playabilityStatus");

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "sublimo/errors.hpp"
 #include "text/character_references.hpp"
@@ -99,17 +100,17 @@ json extract_captions_json(const std::string& html,
 
   std::string captions(piece);
   std::erase(captions, '\n');
-  const json parsed = json::parse(captions);
+  json parsed = parse_service_json(captions);
 
-  const json& object = require_object(parsed);
-  const auto renderer = object.find("playerCaptionsTracklistRenderer");
-  if (renderer == object.end() || renderer->is_null()) {
+  require_object(parsed);
+  const auto renderer = parsed.find("playerCaptionsTracklistRenderer");
+  if (renderer == parsed.end() || renderer->is_null()) {
     throw TranscriptsDisabled(video_id);
   }
   if (!require_object(*renderer).contains("captionTracks")) {
     throw NoTranscriptAvailable(video_id);
   }
-  return *renderer;
+  return std::move(*renderer);
 }
 
 }  // namespace sublimo::detail
