@@ -15,4 +15,6 @@ FilePtr open_file(const std::string& path, const char* mode,
 
 std::filesystem::path file_path(const std::string& path) { return path; }
 
+bool is_refused_file_name(std::string_view) { return false; }
+
 }  // namespace sublimo::detail
