@@ -17,6 +17,12 @@ namespace {
 
 std::atomic<int> workers{0};
 
+// What a worker delivers when it cannot deliver its step's own box.
+MessageBox unexpected_failure_box() {
+  return {BoxKind::error, "Chyba",
+          "Při získávání titulků nastala neočekávaná chyba."};
+}
+
 // Thrown into the step when the window closed before its file was started;
 // its box is never delivered.
 class Abandoned : public std::runtime_error {
@@ -71,13 +77,24 @@ void GenerationRunner::abandon() {
 
 void GenerationRunner::run(MessageBox (Generation::*step)()) {
   if (!_generation) throw std::logic_error("nothing to run");
+  // Made here, on the window's thread, so that the worker has a box to
+  // deliver even when it cannot make its own.
+  MessageBox ended = unexpected_failure_box();
   ++workers;
   try {
-    std::thread([shared = _shared, generation = _generation, step]() mutable {
-      const MessageBox box = ((*generation).*step)();
-      {
-        const std::lock_guard lock(shared->mutex);
-        if (!shared->abandoned) shared->deliver(box);
+    std::thread([shared = _shared, generation = _generation, step,
+                 ended = std::move(ended)]() mutable {
+      // Nothing may leave a worker: the process would end. The step
+      // reports its own failures in its box; what reaches here (memory
+      // running out while the box is made or handed over) ends the work
+      // with the prepared box, or, when even that fails, quietly.
+      try {
+        deliver(*shared, ((*generation).*step)());
+      } catch (...) {
+        try {
+          deliver(*shared, std::move(ended));
+        } catch (...) {
+        }
       }
       // Let go of everything before counting down, so that a finished
       // count means nothing of the step is left.
@@ -89,6 +106,11 @@ void GenerationRunner::run(MessageBox (Generation::*step)()) {
     --workers;
     throw;
   }
+}
+
+void GenerationRunner::deliver(Shared& shared, MessageBox box) {
+  const std::lock_guard lock(shared.mutex);
+  if (!shared.abandoned) shared.deliver(std::move(box));
 }
 
 int GenerationRunner::running_workers() { return workers.load(); }

@@ -20,7 +20,9 @@ class GenerationRunner {
  public:
   // `deliver` hands a finished step's box to the window's thread without
   // waiting for the window (Qt: a queued call; Win32: PostMessage). It is
-  // called on the worker thread, never after abandon() has returned.
+  // called on the worker thread, never after abandon() has returned. When
+  // it throws, it is called once more with a box saying that the work
+  // ended unexpectedly; a second failure ends the worker quietly.
   using Deliver = std::function<void(MessageBox)>;
   explicit GenerationRunner(Deliver deliver);
   // Abandons work still in progress.
@@ -52,6 +54,8 @@ class GenerationRunner {
  private:
   struct Shared;
   void run(MessageBox (Generation::*step)());
+  // Hands `box` over unless the work was abandoned.
+  static void deliver(Shared& shared, MessageBox box);
 
   std::shared_ptr<Shared> _shared;
   std::shared_ptr<Generation> _generation;

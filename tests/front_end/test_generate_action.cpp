@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -354,6 +356,38 @@ TEST_F(Action, RunnerDeliversEachStepsBox) {
   EXPECT_EQ(runner.decline().text, no_czech_text(_service->description));
   wait_for_workers_to_end();
   EXPECT_EQ(deliveries.count(), 2u);
+}
+
+TEST_F(Action,
+       WorkerThatCannotHandOverItsBoxEndsTheWorkWithoutEndingTheProcess) {
+  _service->description = caption_description(caption_track("cs", "Czech"));
+  // The first hand-over fails as it would when memory runs out; the second
+  // brings the box that says the work ended.
+  Deliveries deliveries;
+  int attempts = 0;
+  front_end::GenerationRunner failing_once(
+      [&attempts, deliver = deliveries.deliver()](MessageBox box) {
+        if (++attempts == 1) throw std::bad_alloc();
+        deliver(std::move(box));
+      });
+  failing_once.retrieve(start());
+  const auto ended = deliveries.next();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(*ended,
+            (MessageBox{BoxKind::error, "Chyba",
+                        "Při získávání titulků nastala neočekávaná chyba."}));
+  wait_for_workers_to_end();
+
+  // When no hand-over succeeds, the worker ends quietly and the process
+  // goes on.
+  std::atomic<int> refused{0};
+  front_end::GenerationRunner failing([&refused](const MessageBox&) {
+    ++refused;
+    throw std::bad_alloc();
+  });
+  failing.retrieve(start());
+  wait_for_workers_to_end();
+  EXPECT_EQ(refused.load(), 2);
 }
 
 TEST_F(Action, AbandonedWorkDeliversNothingAndWritesNothing) {
