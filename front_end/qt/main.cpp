@@ -1,12 +1,17 @@
 // titulky: the program builds the main window and runs the event loop until
 // the window is closed.
 #include <QApplication>
+#include <QIcon>
 
 #include "front_end/generation_runner.hpp"
 #include "front_end/qt/main_window.hpp"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  // The installed menu entry and icon bear the application id: the desktop
+  // ties the window to them by it (on Wayland by this name alone).
+  QGuiApplication::setDesktopFileName(QStringLiteral(TITULKY_APP_ID));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(TITULKY_APP_ID)));
   front_end::MainWindow window;
   window.show();
   const int exit_code = QApplication::exec();
