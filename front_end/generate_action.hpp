@@ -34,11 +34,17 @@ enum class BoxKind {
   question,     // "Ano" and "Ne"; closing the box answers "Ne"
 };
 
-// A modal message box: its icon, title and text. The text is plain text.
+// A modal message box: its icon, its title, a short Czech summary, and for
+// a failure the exact text behind it. All texts are plain text.
 struct MessageBox {
   BoxKind kind;
   std::string title;
-  std::string text;
+  // The text the box shows: what happened, in a sentence or two.
+  std::string summary;
+  // A failure's exact text, "Chyba při získávání přepisu: " and the
+  // failure's own (English) message, which a bug report needs: shown on
+  // demand. Empty for boxes that are not failures.
+  std::string detail = {};
 
   friend bool operator==(const MessageBox&, const MessageBox&) = default;
 };
@@ -109,7 +115,7 @@ class Generation {
   Writer _write;
   // Kept between retrieve() and the answer to its question.
   std::optional<sublimo::Transcript> _translation_source;
-  std::string _no_czech_text;
+  MessageBox _no_czech_box{BoxKind::error, {}, {}};
 };
 
 }  // namespace front_end

@@ -94,14 +94,19 @@ QMessageBox::Icon icon_of(BoxKind kind) {
 }
 
 // A modal box: OK for information and errors, "Ano" and "Ne" for a
-// question (Escape and closing answer "Ne"). Its text is shown as plain
-// text, so a failure message or a file name holding "<" is shown exactly.
-// True when a question was answered "Ano".
+// question (Escape and closing answer "Ne"). The summary is its text; a
+// failure's detail waits behind Qt's own details button, in a scrolling
+// field, so a long detail never makes the box taller. Both are shown as
+// plain text, so a failure message or a file name holding "<" is shown
+// exactly. True when a question was answered "Ano".
 bool show_box(QWidget* parent, const MessageBox& shown) {
   QMessageBox box(icon_of(shown.kind), QString::fromStdString(shown.title),
-                  QString::fromStdString(shown.text), QMessageBox::NoButton,
+                  QString::fromStdString(shown.summary), QMessageBox::NoButton,
                   parent);
   box.setTextFormat(Qt::PlainText);
+  if (!shown.detail.empty()) {
+    box.setDetailedText(QString::fromStdString(shown.detail));
+  }
   if (shown.kind != BoxKind::question) {
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();

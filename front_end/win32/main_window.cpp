@@ -466,7 +466,9 @@ bool MainWindow::show_box(const MessageBox& box) {
   // Windows draws the buttons in its own language: OK, and for a question
   // "Ano" and "Ne" on a Czech Windows. A question box has no close button
   // (it has no Cancel); any answer but "Ano" counts as "Ne".
-  return MessageBoxW(hwnd(), widen(box.text).c_str(), widen(box.title).c_str(),
+  // Until the boxes show both, a failure's box shows its exact text.
+  const std::string& text = box.detail.empty() ? box.summary : box.detail;
+  return MessageBoxW(hwnd(), widen(text).c_str(), widen(box.title).c_str(),
                      box_type(box.kind)) == IDYES;
 }
 

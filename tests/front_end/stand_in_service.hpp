@@ -40,6 +40,24 @@ inline std::string caption_description(const std::string& tracks) {
          "\"Czech\"}}]}";
 }
 
+// A real video's listing as a user met it: two English tracks (manually
+// created and generated), both translatable, into 125 languages, Czech
+// among them.
+inline std::string long_listing_description() {
+  std::string languages =
+      "{\"languageCode\":\"cs\",\"languageName\":{\"simpleText\":"
+      "\"Czech\"}}";
+  for (int i = 1; i < 125; ++i) {
+    const std::string number = std::to_string(i);
+    languages += ",{\"languageCode\":\"x" + number +
+                 "\",\"languageName\":{\"simpleText\":\"Language " + number +
+                 "\"}}";
+  }
+  return "{\"captionTracks\":[" + caption_track("en", "English", "", true) +
+         "," + caption_track("en", "English (auto-generated)", "asr", true) +
+         "],\"translationLanguages\":[" + languages + "]}";
+}
+
 class StandInService : public front_end::CaptionService {
  public:
   // The catalogue every listing returns.
