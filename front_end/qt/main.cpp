@@ -1,12 +1,18 @@
 // titulky: the program builds the main window and runs the event loop until
 // the window is closed.
 #include <QApplication>
+#include <QTranslator>
 
 #include "front_end/generation_runner.hpp"
 #include "front_end/qt/main_window.hpp"
+#include "front_end/qt/qt_translation.hpp"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  // Without the translation Qt's own texts stay English; nothing else
+  // changes.
+  QTranslator qt_czech;
+  front_end::install_qt_czech(qt_czech);
   front_end::MainWindow window;
   window.show();
   const int exit_code = QApplication::exec();

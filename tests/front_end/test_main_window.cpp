@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,7 +34,9 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTranslator>
 
+#include "front_end/qt/qt_translation.hpp"
 #include "front_end/srt_writer.hpp"
 #include "sublimo/sublimo.hpp"
 #include "tests/front_end/stand_in_service.hpp"
@@ -50,7 +53,12 @@ namespace fs = std::filesystem;
 using front_end::MainWindow;
 using sublimo::TranscriptEntry;
 
-// One QApplication for the whole program, as widgets need.
+// Whether Qt's Czech translation was found and installed, as the program
+// installs it.
+bool qt_czech_installed = false;
+
+// One QApplication for the whole program, as widgets need, speaking Czech
+// as the program's does.
 class QtApplicationEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -59,14 +67,20 @@ class QtApplicationEnvironment : public ::testing::Environment {
       qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     _application = std::make_unique<QApplication>(_argc, _argv);
+    _qt_czech = std::make_unique<QTranslator>();
+    qt_czech_installed = front_end::install_qt_czech(*_qt_czech);
   }
-  void TearDown() override { _application.reset(); }
+  void TearDown() override {
+    _qt_czech.reset();
+    _application.reset();
+  }
 
  private:
   int _argc = 1;
   char _name[17] = "test_main_window";
   char* _argv[2] = {_name, nullptr};
   std::unique_ptr<QApplication> _application;
+  std::unique_ptr<QTranslator> _qt_czech;
 };
 
 // GoogleTest takes ownership of the environment.
@@ -357,6 +371,40 @@ class MessageBoxReader {
   QTimer _timer;
   std::vector<ShownBox> _boxes;
 };
+
+// Qt's own texts.
+
+// As the program does, the tests load Qt's Czech translation: Qt's own
+// buttons and the save dialog read Czech.
+TEST(QtTranslation, StandardButtonsAndTheSaveDialogSpeakCzech) {
+  ASSERT_TRUE(qt_czech_installed)
+      << "Qt's qtbase_cs.qm is missing: scripts/install-deps installs it "
+         "(qt6-translations-l10n)";
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Titulky"),
+                  QStringLiteral("?"), QMessageBox::Ok | QMessageBox::Cancel);
+  EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Zrušit"));
+  EXPECT_EQ(details_label(), QStringLiteral("Ukázat podrobnosti..."));
+
+  // Qt's own save dialog, the one the window opens where the desktop
+  // offers none.
+  QFileDialog dialog;
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  QStringList labels;
+  for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+    labels.push_back(label->text());
+  }
+  EXPECT_TRUE(labels.contains(QStringLiteral("Název &souboru:")))
+      << labels.join(QStringLiteral(", ")).toStdString();
+}
+
+// A folder without the translation: nothing is installed, nothing breaks.
+TEST(QtTranslation, WithoutTheFileQtStaysAsItWas) {
+  const QTemporaryDir empty;
+  QTranslator translator;
+  EXPECT_FALSE(front_end::install_qt_czech(translator, empty.path()));
+  EXPECT_TRUE(translator.isEmpty());
+}
 
 // A video service whose one Czech track gives what `retrieval` returns.
 // Its members are read by the test only after the work's box has arrived.
