@@ -263,7 +263,7 @@ MessageBox Generation::write(
   } catch (...) {
     return current_failure_box(_output_filename, /*writing=*/true);
   }
-  return {BoxKind::information, "Hotovo", success_text};
+  return {BoxKind::information, "Hotovo", success_text, {}, _output_filename};
 }
 
 }  // namespace front_end

@@ -29,8 +29,8 @@ std::optional<std::string> extract_video_id(std::string_view video_url);
 std::string with_srt_suffix(std::string output_filename);
 
 enum class BoxKind {
-  information,  // one OK button
-  error,        // one OK button
+  information,  // OK, and "Otevřít složku" when a file was written
+  error,        // OK
   question,     // "Ano" and "Ne"; closing the box answers "Ne"
 };
 
@@ -45,6 +45,9 @@ struct MessageBox {
   // failure's own (English) message, which a bug report needs: shown on
   // demand. Empty for boxes that are not failures.
   std::string detail = {};
+  // A success's file, as named (against the working directory when it is
+  // relative), whose folder "Otevřít složku" opens. Empty for other boxes.
+  std::string written_file = {};
 
   friend bool operator==(const MessageBox&, const MessageBox&) = default;
 };

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cwchar>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -127,9 +129,35 @@ UINT message_box_type(BoxKind kind) {
   return MB_OK | MB_ICONERROR;
 }
 
-// The boxes' own texts.
+// `file` (UTF-8) as a full path, resolved as Windows resolves it for
+// opening: a relative name against the current folder.
+std::string full_path(const std::string& file) {
+  const std::wstring name = widen(file);
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetFullPathNameW(
+        name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return file;
+    if (length < full.size()) {
+      full.resize(length);
+      return narrow(full);
+    }
+    full.resize(length);  // too small: `length` counts the terminator too
+  }
+}
+
+// An item list the shell allocated.
+struct ItemIdListDeleter {
+  void operator()(ITEMIDLIST_ABSOLUTE* items) const noexcept { ILFree(items); }
+};
+using UniqueItemIdList =
+    std::unique_ptr<ITEMIDLIST_ABSOLUTE, ItemIdListDeleter>;
+
+// The boxes' own texts, and the id of "Otevřít složku".
 constexpr const wchar_t* YES = L"Ano";
 constexpr const wchar_t* NO = L"Ne";
+constexpr const wchar_t* OPEN_FOLDER = L"Otevřít složku";
+constexpr int OPEN_FOLDER_ID = 1000;
 constexpr const wchar_t* SHOW_DETAIL = L"Zobrazit podrobnosti";
 constexpr const wchar_t* HIDE_DETAIL = L"Skrýt podrobnosti";
 
@@ -498,6 +526,7 @@ bool MainWindow::show_box(const MessageBox& box) {
   const std::wstring summary = widen(box.summary);
   const std::wstring detail = widen(box.detail);
   const TASKDIALOG_BUTTON answers[] = {{IDYES, YES}, {IDNO, NO}};
+  const TASKDIALOG_BUTTON open_folder[] = {{OPEN_FOLDER_ID, OPEN_FOLDER}};
 
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof config;
@@ -527,6 +556,11 @@ bool MainWindow::show_box(const MessageBox& box) {
     case BoxKind::information:
       config.pszMainIcon = TD_INFORMATION_ICON;
       config.dwCommonButtons = TDCBF_OK_BUTTON;
+      if (!box.written_file.empty()) {
+        config.pButtons = open_folder;
+        config.cButtons = static_cast<UINT>(std::size(open_folder));
+        config.nDefaultButton = IDOK;
+      }
       break;
     case BoxKind::error:
       config.pszMainIcon = TD_ERROR_ICON;
@@ -537,6 +571,7 @@ bool MainWindow::show_box(const MessageBox& box) {
 
   int pressed = 0;
   if (SUCCEEDED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) {
+    if (pressed == OPEN_FOLDER_ID) show_in_folder(full_path(box.written_file));
     return pressed == IDYES;
   }
   // Without a task dialog (out of memory, say) the plain message box still
@@ -545,6 +580,25 @@ bool MainWindow::show_box(const MessageBox& box) {
       detail.empty() ? summary : summary + L"\n\n" + detail;
   return MessageBoxW(hwnd(), text.c_str(), title.c_str(),
                      message_box_type(box.kind)) == IDYES;
+}
+
+void MainWindow::show_in_folder(const std::string& file) {
+  // The shell needs COM on this thread: the apartment already there, or
+  // one for this call. A thread in another kind of apartment keeps it.
+  std::optional<ComApartment> com;
+  try {
+    com.emplace();
+  } catch (const std::exception&) {
+  }
+  PIDLIST_ABSOLUTE raw = nullptr;
+  if (FAILED(
+          SHParseDisplayName(widen(file).c_str(), nullptr, &raw, 0, nullptr))) {
+    return;  // gone since, or a name the shell cannot read: nothing to show
+  }
+  const UniqueItemIdList item(raw);
+  // Explorer on the folder with the file selected; a failure changes
+  // nothing here.
+  SHOpenFolderAndSelectItems(item.get(), 0, nullptr, 0);
 }
 
 void MainWindow::set_busy(bool busy) {

@@ -189,7 +189,8 @@ TEST_F(Action, CzechTrackIsWrittenWithoutAQuestion) {
   Generation generation = start();
   EXPECT_EQ(generation.retrieve(),
             (MessageBox{BoxKind::information, "Hotovo",
-                        "Titulky byly uloženy jako " + _output + ".srt."}));
+                        "Titulky byly uloženy jako " + _output + ".srt.", "",
+                        _output + ".srt"}));
   EXPECT_EQ(read_file(_output + ".srt"), srt_of(_service->entries));
   EXPECT_EQ(_service->calls(),
             (std::vector<std::string>{
@@ -237,7 +238,8 @@ TEST_F(Action, NoCzechTrackAsksForAMachineTranslation) {
             generation.translate(),
             (MessageBox{BoxKind::information, "Hotovo",
                         "Titulky (strojový překlad z jazyka " + c.source_name +
-                            ") byly uloženy jako " + _output + ".srt."}));
+                            ") byly uloženy jako " + _output + ".srt.",
+                        "", _output + ".srt"}));
         EXPECT_EQ(read_file(_output + ".srt"), srt_of(_service->entries));
         // One listing; the translated track of the source, in Czech.
         EXPECT_EQ(_service->calls(),

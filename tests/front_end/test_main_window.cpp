@@ -290,8 +290,8 @@ struct ShownBox {
   bool detail_scrolls = false;
 };
 
-// How a question is answered: a button, the Escape key, or the box's close
-// button.
+// How a box is answered: a question with its buttons, any box with the
+// Escape key or its close button.
 enum class Answer { ano, ne, escape, close };
 
 // The label Qt gives the button that shows a box's detailed text, in the
@@ -301,12 +301,15 @@ QString details_label() {
 }
 
 // Reads and dismisses every modal message box that appears while it lives,
-// answering a question as `answer` says; other boxes get OK. A box with a
-// detail has it shown before, to measure it. The timer fires only inside an
-// event loop: the box's own, or the one a test waits in.
+// as `answer` says; other boxes get OK, or "Otevřít složku" when
+// `open_folder`. A box with a detail has it shown before, to measure it.
+// The timer fires only inside an event loop: the box's own, or the one a
+// test waits in.
 class MessageBoxReader {
  public:
-  explicit MessageBoxReader(Answer answer = Answer::ne) : _answer(answer) {
+  explicit MessageBoxReader(Answer answer = Answer::ne,
+                            bool open_folder = false)
+      : _answer(answer), _open_folder(open_folder) {
     QObject::connect(&_timer, &QTimer::timeout, [this] { read_box(); });
     _timer.start(0);
   }
@@ -331,9 +334,13 @@ class MessageBoxReader {
                    {}};
     QAbstractButton* details = nullptr;
     QAbstractButton* answer = nullptr;
+    QAbstractButton* open_folder = nullptr;
     for (QAbstractButton* button : box->buttons()) {
       shown.buttons.push_back(button->text());
       if (button->text() == details_label()) details = button;
+      if (button->text() == QStringLiteral("Otevřít složku")) {
+        open_folder = button;
+      }
       if (button->text() == (_answer == Answer::ano ? QStringLiteral("Ano")
                                                     : QStringLiteral("Ne"))) {
         answer = button;
@@ -353,21 +360,24 @@ class MessageBoxReader {
     }
     _boxes.push_back(shown);
 
-    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
-      ok->click();
-    } else if (_answer == Answer::escape) {
+    if (_answer == Answer::escape) {
       QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
       QApplication::sendEvent(box, &escape);
     } else if (_answer == Answer::close) {
       box->close();
     } else if (answer != nullptr) {
       answer->click();
+    } else if (_open_folder && open_folder != nullptr) {
+      open_folder->click();
+    } else if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+      ok->click();
     } else {
       box->reject();
     }
   }
 
   Answer _answer;
+  bool _open_folder;
   QTimer _timer;
   std::vector<ShownBox> _boxes;
 };
@@ -433,8 +443,8 @@ class ScriptedService : public front_end::CaptionService {
   test_support::StandInService _czech;
 };
 
-// The window with the video service replaced by `retrieval`, and the save
-// dialog by `dialog_answer`.
+// The window with the video service replaced by `retrieval`, the save
+// dialog by `dialog_answer`, and the desktop's file manager by a list.
 class ScriptedWindow : public MainWindow {
  public:
   explicit ScriptedWindow(std::shared_ptr<ScriptedService> service =
@@ -450,11 +460,15 @@ class ScriptedWindow : public MainWindow {
   std::vector<bool>& wait_cursor_during_retrieval;
   std::optional<QString> dialog_answer;
   std::vector<QString> dialog_proposals;
+  std::vector<QString> files_shown;
 
  protected:
   std::optional<QString> choose_output_file(const QString& proposal) override {
     dialog_proposals.push_back(proposal);
     return dialog_answer;
+  }
+  void show_in_folder(const QString& file) override {
+    files_shown.push_back(file);
   }
 
  private:
@@ -476,8 +490,9 @@ bool process_events_until(Condition done) {
 // Clicks "Generuj" and lets the window work until it is idle again with
 // its boxes shown.
 std::vector<ShownBox> click_and_wait(MainWindow& window,
-                                     Answer answer = Answer::ne) {
-  MessageBoxReader reader(answer);
+                                     Answer answer = Answer::ne,
+                                     bool open_folder = false) {
+  MessageBoxReader reader(answer, open_folder);
   window.generate_button()->click();
   EXPECT_TRUE(process_events_until([&] {
     return !window.busy() && !reader.boxes().empty() &&
@@ -534,7 +549,10 @@ class GenerateSrt : public ::testing::Test {
     return press_again();
   }
 
-  std::vector<ShownBox> press_again() { return click_and_wait(_window); }
+  std::vector<ShownBox> press_again(Answer answer = Answer::ne,
+                                    bool open_folder = false) {
+    return click_and_wait(_window, answer, open_folder);
+  }
 
   // What write_srt itself puts into a file for `_transcript`.
   std::string expected_contents() {
@@ -555,7 +573,10 @@ class GenerateSrt : public ::testing::Test {
                                     QStringLiteral("."));
     EXPECT_TRUE(boxes[0].detail.isEmpty());
     EXPECT_EQ(boxes[0].icon, QMessageBox::Information);
-    EXPECT_EQ(boxes[0].button_count, 1);
+    EXPECT_EQ(
+        boxes[0].buttons,
+        (QStringList{QStringLiteral("OK"), QStringLiteral("Otevřít složku")}));
+    EXPECT_EQ(boxes[0].default_button, QStringLiteral("OK"));
     EXPECT_TRUE(boxes[0].ok_button);
     EXPECT_FALSE(boxes[0].wait_cursor_shown);
     // Shown exactly as it is, even where it looks like markup.
@@ -679,6 +700,30 @@ TEST_F(GenerateSrt, SecondPressRetrievesAndWritesAgain) {
   EXPECT_EQ(_window.requested_ids,
             (std::vector<std::string>{"Ab3_De6-Gh9", "Ab3_De6-Gh9"}));
   EXPECT_EQ(read_file(output), expected_contents());
+}
+
+// "Otevřít složku" beside OK asks the desktop to show the folder of the
+// file written, a relative name resolved as it was written; OK, Escape and
+// the close button ask nothing.
+TEST_F(GenerateSrt, OpenFolderShowsTheWrittenFile) {
+  const std::string output = (_directory / "titulky.srt").string();
+  _window.url_entry()->setText(QString::fromStdString(VIDEO_URL));
+  _window.output_entry()->setText(QString::fromStdString(output));
+  for (const Answer dismissal : {Answer::ne, Answer::escape, Answer::close}) {
+    expect_success_box(press_again(dismissal), output);
+    EXPECT_TRUE(_window.files_shown.empty());
+  }
+  expect_success_box(press_again(Answer::ne, /*open_folder=*/true), output);
+  EXPECT_EQ(_window.files_shown,
+            std::vector<QString>{QString::fromStdString(output)});
+
+  const WorkingDirectory in_temporary(_directory);
+  _window.output_entry()->setText(QStringLiteral("relativni"));
+  expect_success_box(press_again(Answer::ne, /*open_folder=*/true),
+                     "relativni.srt");
+  ASSERT_EQ(_window.files_shown.size(), 2u);
+  EXPECT_EQ(_window.files_shown[1],
+            QString::fromStdString((_directory / "relativni.srt").string()));
 }
 
 // The box shows the action's Czech summary; the failure's exact text waits
@@ -948,6 +993,7 @@ TEST_F(GenerateSrt, QuestionBoxOffersTheMachineTranslation) {
   const auto boxes = click_and_wait(window, Answer::ano);
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1].title, QStringLiteral("Hotovo"));
+  EXPECT_TRUE(boxes[1].buttons.contains(QStringLiteral("Otevřít složku")));
   EXPECT_EQ(boxes[1].summary.toStdString(),
             "Titulky (strojový překlad z jazyka English) byly uloženy jako " +
                 output.string() + ".");

@@ -174,19 +174,22 @@ bool is_icon(HWND control) {
   return (GetWindowLongPtrW(control, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
 }
 
-// How a question is answered: a button, or the box's close button. (The
-// Escape key closes a task dialog on Windows; Wine 8's task dialog
-// ignores it when there is no Cancel button, so it is not tried here.)
+// How a box is answered: a question with its buttons, any box with its
+// close button. (The Escape key closes a task dialog on Windows; Wine 8's
+// task dialog ignores it when there is no Cancel button, so it is not
+// tried here.)
 enum class Answer { ano, ne, close };
 
 // Reads and answers every box that the thread shows while it lives: a
 // thread timer fires inside the box's own modal loop too. A box with a
-// detail has it shown first, to read it. A question is answered as
-// `answer` says; other boxes with OK.
+// detail has it shown first, to read it. A box is answered as `answer`
+// says; a box without a question with OK, or "Otevřít složku" when
+// `open_folder`.
 class BoxReader {
  public:
-  BoxReader(const MainWindow& window, Answer answer = Answer::ne)
-      : _window(window), _answer(answer) {
+  BoxReader(const MainWindow& window, Answer answer = Answer::ne,
+            bool open_folder = false)
+      : _window(window), _answer(answer), _open_folder(open_folder) {
     current = this;
     _timer = SetTimer(nullptr, 0, 10, &BoxReader::on_timer);
   }
@@ -282,20 +285,30 @@ class BoxReader {
     _boxes.push_back(shown);
 
     _answered = box;
-    const bool question = std::find(shown.buttons.begin(), shown.buttons.end(),
-                                    IDYES) != shown.buttons.end();
-    if (!question || _answer == Answer::ano || _answer == Answer::ne) {
-      const int button =
-          !question ? IDOK : (_answer == Answer::ano ? IDYES : IDNO);
-      PostMessageW(box, TDM_CLICK_BUTTON, button, 0);
-    } else {
+    if (_answer == Answer::close) {
       PostMessageW(box, WM_CLOSE, 0, 0);
+      return;
     }
+    int button = IDOK;
+    const auto has = [&](const std::string& text) {
+      return std::find(shown.button_texts.begin(), shown.button_texts.end(),
+                       text) != shown.button_texts.end();
+    };
+    if (has("Ano")) {
+      button = _answer == Answer::ano ? IDYES : IDNO;
+    } else if (_open_folder && has("Otevřít složku")) {
+      button = shown.buttons[static_cast<std::size_t>(
+          std::find(shown.button_texts.begin(), shown.button_texts.end(),
+                    "Otevřít složku") -
+          shown.button_texts.begin())];
+    }
+    PostMessageW(box, TDM_CLICK_BUTTON, button, 0);
   }
 
   static inline BoxReader* current = nullptr;
   const MainWindow& _window;
   Answer _answer;
+  bool _open_folder;
   UINT_PTR _timer = 0;
   HWND _answered = nullptr;
   std::vector<ShownBox> _boxes;
@@ -303,19 +316,23 @@ class BoxReader {
 
 // ------------------------------------------------------------- fixtures
 
-// The window with the save dialog stood in for.
+// The window with the save dialog and the shell stood in for.
 class ScriptedWindow : public MainWindow {
  public:
   using MainWindow::MainWindow;
 
   std::optional<std::string> dialog_answer;
   std::vector<std::string> dialog_proposals;
+  std::vector<std::string> files_shown;
 
  protected:
   std::optional<std::string> choose_output_file(
       const std::string& proposal) override {
     dialog_proposals.push_back(proposal);
     return dialog_answer;
+  }
+  void show_in_folder(const std::string& file) override {
+    files_shown.push_back(file);
   }
 };
 
@@ -383,8 +400,9 @@ class Win32Window : public ::testing::Test {
     return press_again(answer);
   }
 
-  std::vector<ShownBox> press_again(Answer answer = Answer::ne) {
-    BoxReader reader(*_window, answer);
+  std::vector<ShownBox> press_again(Answer answer = Answer::ne,
+                                    bool open_folder = false) {
+    BoxReader reader(*_window, answer, open_folder);
     click(_window->generate_button());
     EXPECT_TRUE(pump_until(_window->hwnd(), [&] {
       return !_window->busy() && !reader.boxes().empty() && !reader.showing();
@@ -407,7 +425,8 @@ class Win32Window : public ::testing::Test {
   // "Zobrazit podrobnosti".
   static void expect_box(const std::vector<ShownBox>& boxes,
                          const std::string& title, const std::string& summary,
-                         const std::string& detail, LPCWSTR icon) {
+                         const std::string& detail, LPCWSTR icon,
+                         const std::vector<std::string>& buttons = {"OK"}) {
     ASSERT_EQ(boxes.size(), 1u);
     const ShownBox& box = boxes[0];
     EXPECT_EQ(box.title, title);
@@ -422,7 +441,8 @@ class Win32Window : public ::testing::Test {
       EXPECT_TRUE(box.show_detail_label.empty());
     }
     EXPECT_EQ(box.icon, LoadIconW(nullptr, icon));
-    EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+    EXPECT_EQ(box.button_texts, buttons);
+    EXPECT_EQ(box.buttons.back(), IDOK);
     EXPECT_EQ(box.default_button, IDOK);
     EXPECT_TRUE(box.owned_by_window);
     EXPECT_TRUE(box.window_disabled);
@@ -434,7 +454,7 @@ class Win32Window : public ::testing::Test {
   static void expect_success_box(const std::vector<ShownBox>& boxes,
                                  const std::string& file_name) {
     expect_box(boxes, "Hotovo", "Titulky byly uloženy jako " + file_name + ".",
-               "", IDI_INFORMATION);
+               "", IDI_INFORMATION, {"Otevřít složku", "OK"});
   }
 
   static void expect_error_box(const std::vector<ShownBox>& boxes,
@@ -728,6 +748,31 @@ TEST_F(Win32Window, SettlesTheSuffixAndKeepsCzechNames) {
   }
 }
 
+// "Otevřít složku" beside OK asks the shell to show the file written, a
+// relative name as a full path; OK and the close button ask nothing.
+TEST_F(Win32Window, OpenFolderShowsTheWrittenFile) {
+  const std::string output = (_directory / "titulky.srt").string();
+  set_text(_window->url_entry(), VIDEO_URL);
+  set_text(_window->output_entry(), output);
+  for (const Answer dismissal : {Answer::ne, Answer::close}) {
+    expect_success_box(press_again(dismissal), output);
+    EXPECT_TRUE(_window->files_shown.empty());
+  }
+  expect_success_box(press_again(Answer::ne, /*open_folder=*/true), output);
+  EXPECT_EQ(_window->files_shown, std::vector<std::string>{output});
+
+  // A bare name is written in the current folder, and shown there.
+  const fs::path previous = fs::current_path();
+  fs::current_path(_directory);
+  set_text(_window->output_entry(), "relativni");
+  const auto boxes = press_again(Answer::ne, /*open_folder=*/true);
+  fs::current_path(previous);
+  expect_success_box(boxes, "relativni.srt");
+  ASSERT_EQ(_window->files_shown.size(), 2u);
+  EXPECT_EQ(_window->files_shown[1],
+            narrow((_directory / L"relativni.srt").native()));
+}
+
 // The task dialog shows the action's Czech summary; the failure's exact
 // text waits behind "Zobrazit podrobnosti".
 TEST_F(Win32Window, FailureShowsTheSummaryAndHoldsTheDetail) {
@@ -856,6 +901,8 @@ TEST_F(Win32Window, QuestionOffersTheMachineTranslation) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].summary, question);
   EXPECT_EQ(boxes[1].title, "Hotovo");
+  EXPECT_EQ(boxes[1].button_texts,
+            (std::vector<std::string>{"Otevřít složku", "OK"}));
   EXPECT_EQ(boxes[1].summary,
             "Titulky (strojový překlad z jazyka English) byly uloženy jako " +
                 output.string() + ".");
