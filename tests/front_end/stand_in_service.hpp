@@ -42,16 +42,16 @@ inline std::string caption_description(const std::string& tracks) {
 
 // A real video's listing as a user met it: two English tracks (manually
 // created and generated), both translatable, into 125 languages, Czech
-// among them.
-inline std::string long_listing_description() {
-  std::string languages =
-      "{\"languageCode\":\"cs\",\"languageName\":{\"simpleText\":"
-      "\"Czech\"}}";
-  for (int i = 1; i < 125; ++i) {
+// among them when `with_czech`.
+inline std::string long_listing_description(bool with_czech = true) {
+  std::string languages;
+  for (int i = 0; i < 125; ++i) {
+    const bool czech = with_czech && i == 0;
     const std::string number = std::to_string(i);
-    languages += ",{\"languageCode\":\"x" + number +
-                 "\",\"languageName\":{\"simpleText\":\"Language " + number +
-                 "\"}}";
+    if (i > 0) languages += ",";
+    languages += "{\"languageCode\":\"" + (czech ? "cs" : "x" + number) +
+                 "\",\"languageName\":{\"simpleText\":\"" +
+                 (czech ? "Czech" : "Language " + number) + "\"}}";
   }
   return "{\"captionTracks\":[" + caption_track("en", "English", "", true) +
          "," + caption_track("en", "English (auto-generated)", "asr", true) +
