@@ -6,9 +6,17 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "front_end/srt_writer.hpp"
+// The library's platform failures pass through unwrapped; their types tell
+// the boxes apart. Only this file names them.
+#include "http/session.hpp"
+#include "text/number.hpp"
+#include "youtube/timed_text.hpp"
 
 namespace front_end {
 
@@ -26,19 +34,101 @@ bool is_id_character(char c) {
          (c >= 'a' && c <= 'z') || c == '_' || c == '-';
 }
 
-MessageBox failure_box(std::string_view failure_text) {
-  return {BoxKind::error, "Chyba",
-          "Chyba při získávání přepisu: " + std::string(failure_text)};
+// A failure as the table below sees it: what was thrown, and whether it
+// came from writing the file.
+struct Failed {
+  const std::exception& failure;
+  bool writing;
+};
+
+template <typename Failure>
+bool is(const Failed& failed) {
+  return dynamic_cast<const Failure*>(&failed.failure) != nullptr;
 }
 
-// The failure being handled, as the error box shows it.
-MessageBox current_failure_box() {
+// write_srt's own failures: the file could not be opened, written or
+// closed...
+bool file_not_written(const Failed& failed) {
+  return failed.writing && is<std::system_error>(failed);
+}
+// ...or a time in the document was not a finite number.
+bool time_not_finite(const Failed& failed) {
+  return failed.writing && is<std::domain_error>(failed);
+}
+
+struct FailureSummary {
+  bool (*matches)(const Failed&);
+  // "{file}" stands for the name of the file being written.
+  std::string_view summary;
+};
+
+constexpr std::string_view NO_CAPTIONS = "Video nemá žádné titulky.";
+constexpr std::string_view VIDEO_UNAVAILABLE =
+    "Video není dostupné. Zkontrolujte adresu: video možná neexistuje, bylo "
+    "odstraněno nebo je soukromé.";
+constexpr std::string_view UNREADABLE_ANSWER =
+    "YouTube poslal odpověď, které program nerozumí. Možná změnil své "
+    "stránky.";
+
+// What the error box says for each kind of failure: the first row whose
+// test the failure passes, so a class stands before its base. Anything no
+// row names gets UNEXPECTED_FAILURE.
+constexpr FailureSummary FAILURE_SUMMARIES[] = {
+    {file_not_written, "Titulky se nepodařilo uložit do souboru „{file}“."},
+    {time_not_finite, UNREADABLE_ANSWER},
+    {is<sublimo::NoTranscriptFound>, "Video nemá české titulky."},
+    {is<sublimo::TranscriptsDisabled>, NO_CAPTIONS},
+    {is<sublimo::NoTranscriptAvailable>, NO_CAPTIONS},
+    {is<sublimo::VideoUnavailable>, VIDEO_UNAVAILABLE},
+    {is<sublimo::InvalidVideoId>, VIDEO_UNAVAILABLE},
+    {is<sublimo::TooManyRequests>,
+     "YouTube teď z tohoto připojení odmítá další požadavky a chce ověřit, "
+     "že nejste robot. Zkuste to později."},
+    {is<sublimo::TranscriptWithheld>,
+     "YouTube teď titulky tohoto videa programům nevydává. Zkuste to "
+     "později."},
+    // YouTubeRequestFailed, FailedToCreateConsentCookie and the rest.
+    {is<sublimo::CouldNotRetrieveTranscript>,
+     "YouTube odpověděl chybou. Zkuste to později."},
+    // No connection, name lookup, TLS, a transfer cut short.
+    {is<sublimo::detail::TransportError>,
+     "Nepodařilo se spojit s YouTube. Zkontrolujte připojení k internetu."},
+    // A page or document that does not read.
+    {is<nlohmann::json::exception>, UNREADABLE_ANSWER},
+    {is<sublimo::detail::XmlError>, UNREADABLE_ANSWER},
+    {is<sublimo::detail::MissingAttributeError>, UNREADABLE_ANSWER},
+    {is<sublimo::detail::NumberFormatError>, UNREADABLE_ANSWER},
+};
+constexpr std::string_view UNEXPECTED_FAILURE =
+    "Při získávání titulků nastala neočekávaná chyba.";
+
+std::string summary_of(const Failed& failed,
+                       const std::string& output_filename) {
+  const auto row =
+      std::find_if(std::begin(FAILURE_SUMMARIES), std::end(FAILURE_SUMMARIES),
+                   [&](const FailureSummary& r) { return r.matches(failed); });
+  std::string summary(row == std::end(FAILURE_SUMMARIES) ? UNEXPECTED_FAILURE
+                                                         : row->summary);
+  constexpr std::string_view placeholder = "{file}";
+  if (const auto at = summary.find(placeholder); at != std::string::npos) {
+    summary.replace(at, placeholder.size(), output_filename);
+  }
+  return summary;
+}
+
+// The error box of the failure being handled: the table's summary, and
+// the failure's text after a fixed prefix as the detail.
+MessageBox current_failure_box(const std::string& output_filename,
+                               bool writing = false) {
+  constexpr std::string_view prefix = "Chyba při získávání přepisu: ";
   try {
     throw;
   } catch (const std::exception& e) {
-    return failure_box(e.what());
+    return {BoxKind::error, "Chyba", summary_of({e, writing}, output_filename),
+            std::string(prefix) + e.what()};
   } catch (...) {
-    return failure_box(UNKNOWN_FAILURE);
+    return {BoxKind::error, "Chyba", std::string(UNEXPECTED_FAILURE),
+            std::string(prefix) + UNKNOWN_FAILURE};
   }
 }
 
@@ -95,6 +185,10 @@ std::string with_srt_suffix(std::string output_filename) {
   return output_filename;
 }
 
+MessageBox work_ended_box() {
+  return {BoxKind::error, "Chyba", std::string(UNEXPECTED_FAILURE)};
+}
+
 sublimo::TranscriptList YouTubeService::list_transcripts(
     const std::string& video_id) {
   return sublimo::Sublimo::list_transcripts(video_id);
@@ -131,10 +225,10 @@ MessageBox Generation::retrieve() {
     std::vector<sublimo::TranscriptEntry> transcript;
     try {
       transcript = _service->fetch(catalogue.find_transcript({CZECH}));
-    } catch (const sublimo::NoTranscriptFound& no_czech) {
+    } catch (const sublimo::NoTranscriptFound&) {
       _translation_source = czech_translation_source(catalogue);
       if (!_translation_source) throw;
-      _no_czech_text = failure_box(no_czech.what()).text;
+      _no_czech_box = current_failure_box(_output_filename);
       return {BoxKind::question, "Titulky",
               "Video nemá české titulky. Vytvořit je strojovým překladem z "
               "jazyka „" +
@@ -143,7 +237,7 @@ MessageBox Generation::retrieve() {
     return write(transcript,
                  "Titulky byly uloženy jako " + _output_filename + ".");
   } catch (...) {
-    return current_failure_box();
+    return current_failure_box(_output_filename);
   }
 }
 
@@ -159,19 +253,21 @@ MessageBox Generation::translate() {
                                  ") byly uloženy jako " + _output_filename +
                                  ".");
   } catch (...) {
-    return current_failure_box();
+    return current_failure_box(_output_filename);
   }
 }
 
-MessageBox Generation::decline() const {
-  return {BoxKind::error, "Chyba", _no_czech_text};
-}
+MessageBox Generation::decline() const { return _no_czech_box; }
 
 MessageBox Generation::write(
     const std::vector<sublimo::TranscriptEntry>& transcript,
     const std::string& success_text) {
-  _write(transcript, _output_filename);
-  return {BoxKind::information, "Hotovo", success_text};
+  try {
+    _write(transcript, _output_filename);
+  } catch (...) {
+    return current_failure_box(_output_filename, /*writing=*/true);
+  }
+  return {BoxKind::information, "Hotovo", success_text, {}, _output_filename};
 }
 
 }  // namespace front_end

@@ -29,19 +29,32 @@ std::optional<std::string> extract_video_id(std::string_view video_url);
 std::string with_srt_suffix(std::string output_filename);
 
 enum class BoxKind {
-  information,  // one OK button
-  error,        // one OK button
+  information,  // OK, and "Otevřít složku" when a file was written
+  error,        // OK
   question,     // "Ano" and "Ne"; closing the box answers "Ne"
 };
 
-// A modal message box: its icon, title and text. The text is plain text.
+// A modal message box: its icon, its title, a short Czech summary, and for
+// a failure the exact text behind it. All texts are plain text.
 struct MessageBox {
   BoxKind kind;
   std::string title;
-  std::string text;
+  // The text the box shows: what happened, in a sentence or two.
+  std::string summary;
+  // A failure's exact text, "Chyba při získávání přepisu: " and the
+  // failure's own (English) message, which a bug report needs: shown on
+  // demand. Empty for boxes that are not failures.
+  std::string detail = {};
+  // A success's file, as named (against the working directory when it is
+  // relative), whose folder "Otevřít složku" opens. Empty for other boxes.
+  std::string written_file = {};
 
   friend bool operator==(const MessageBox&, const MessageBox&) = default;
 };
+
+// The box that ends work whose own box could not be made or handed over
+// (only running out of memory does that): the unexpected failure's summary.
+MessageBox work_ended_box();
 
 // What the action needs of the video service: a video's catalogue, read
 // once per press, and the entries of one of its transcripts. The program
@@ -109,7 +122,7 @@ class Generation {
   Writer _write;
   // Kept between retrieve() and the answer to its question.
   std::optional<sublimo::Transcript> _translation_source;
-  std::string _no_czech_text;
+  MessageBox _no_czech_box{BoxKind::error, {}, {}};
 };
 
 }  // namespace front_end

@@ -17,12 +17,6 @@ namespace {
 
 std::atomic<int> workers{0};
 
-// What a worker delivers when it cannot deliver its step's own box.
-MessageBox unexpected_failure_box() {
-  return {BoxKind::error, "Chyba",
-          "Při získávání titulků nastala neočekávaná chyba."};
-}
-
 // Thrown into the step when the window closed before its file was started;
 // its box is never delivered.
 class Abandoned : public std::runtime_error {
@@ -79,7 +73,7 @@ void GenerationRunner::run(MessageBox (Generation::*step)()) {
   if (!_generation) throw std::logic_error("nothing to run");
   // Made here, on the window's thread, so that the worker has a box to
   // deliver even when it cannot make its own.
-  MessageBox ended = unexpected_failure_box();
+  MessageBox ended = work_ended_box();
   ++workers;
   try {
     std::thread([shared = _shared, generation = _generation, step,

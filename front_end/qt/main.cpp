@@ -2,9 +2,11 @@
 // the window is closed.
 #include <QApplication>
 #include <QIcon>
+#include <QTranslator>
 
 #include "front_end/generation_runner.hpp"
 #include "front_end/qt/main_window.hpp"
+#include "front_end/qt/qt_translation.hpp"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
@@ -12,6 +14,10 @@ int main(int argc, char* argv[]) {
   // ties the window to them by it (on Wayland by this name alone).
   QGuiApplication::setDesktopFileName(QStringLiteral(TITULKY_APP_ID));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(TITULKY_APP_ID)));
+  // Without the translation Qt's own texts stay English; nothing else
+  // changes.
+  QTranslator qt_czech;
+  front_end::install_qt_czech(qt_czech);
   front_end::MainWindow window;
   window.show();
   const int exit_code = QApplication::exec();

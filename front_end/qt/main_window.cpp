@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace front_end {
@@ -91,28 +93,6 @@ QMessageBox::Icon icon_of(BoxKind kind) {
       break;
   }
   return QMessageBox::Critical;
-}
-
-// A modal box: OK for information and errors, "Ano" and "Ne" for a
-// question (Escape and closing answer "Ne"). Its text is shown as plain
-// text, so a failure message or a file name holding "<" is shown exactly.
-// True when a question was answered "Ano".
-bool show_box(QWidget* parent, const MessageBox& shown) {
-  QMessageBox box(icon_of(shown.kind), QString::fromStdString(shown.title),
-                  QString::fromStdString(shown.text), QMessageBox::NoButton,
-                  parent);
-  box.setTextFormat(Qt::PlainText);
-  if (shown.kind != BoxKind::question) {
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
-    return false;
-  }
-  QPushButton* yes = box.addButton(QStringLiteral("Ano"), QMessageBox::YesRole);
-  QPushButton* no = box.addButton(QStringLiteral("Ne"), QMessageBox::NoRole);
-  box.setDefaultButton(yes);
-  box.setEscapeButton(no);
-  box.exec();
-  return box.clickedButton() == yes;
 }
 
 // `widget` between outer spaces of `pad` pixels above and below it.
@@ -200,7 +180,7 @@ void MainWindow::generate_srt() {
   auto started = Generation::start(_service, _url_entry->text().toStdString(),
                                    _output_entry->text().toStdString());
   if (auto* box = std::get_if<MessageBox>(&started)) {
-    show_box(this, *box);
+    show_box(*box);
     return;
   }
   set_busy(true);
@@ -211,15 +191,61 @@ void MainWindow::on_outcome(const MessageBox& box) {
   // The cursor is back to normal before any box appears.
   set_busy(false);
   if (box.kind != BoxKind::question) {
-    show_box(this, box);
+    show_box(box);
     return;
   }
-  if (show_box(this, box)) {
+  if (show_box(box)) {
     set_busy(true);
     _runner.translate();
   } else {
-    show_box(this, _runner.decline());
+    show_box(_runner.decline());
   }
+}
+
+bool MainWindow::show_box(const MessageBox& shown) {
+  // The summary is the box's text; a failure's detail waits behind Qt's
+  // own details button, in a scrolling field, so a long detail never makes
+  // the box taller. Both are plain text, so a failure message or a file
+  // name holding "<" is shown exactly.
+  QMessageBox box(icon_of(shown.kind), QString::fromStdString(shown.title),
+                  QString::fromStdString(shown.summary), QMessageBox::NoButton,
+                  this);
+  box.setTextFormat(Qt::PlainText);
+  if (!shown.detail.empty()) {
+    box.setDetailedText(QString::fromStdString(shown.detail));
+  }
+  if (shown.kind == BoxKind::question) {
+    // Escape and closing answer "Ne".
+    QPushButton* yes =
+        box.addButton(QStringLiteral("Ano"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("Ne"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+  }
+  QPushButton* ok = box.addButton(QMessageBox::Ok);
+  QPushButton* open_folder = nullptr;
+  if (!shown.written_file.empty()) {
+    open_folder = box.addButton(QStringLiteral("Otevřít složku"),
+                                QMessageBox::ActionRole);
+  }
+  // With a second button Qt no longer picks the one for Escape and closing.
+  box.setDefaultButton(ok);
+  box.setEscapeButton(ok);
+  box.exec();
+  if (open_folder != nullptr && box.clickedButton() == open_folder) {
+    show_in_folder(QFileInfo(QString::fromStdString(shown.written_file))
+                       .absoluteFilePath());
+  }
+  return false;
+}
+
+void MainWindow::show_in_folder(const QString& file) {
+  // The desktop's file manager, on the folder; where there is none, Qt
+  // says so by returning false, and nothing else happens.
+  QDesktopServices::openUrl(
+      QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
 }
 
 void MainWindow::set_busy(bool busy) {

@@ -49,6 +49,10 @@ class MainWindow : public QWidget {
   // path, or none when the user cancels. Virtual so that tests can stand
   // in for the native dialog.
   virtual std::optional<QString> choose_output_file(const QString& proposal);
+  // "Otevřít složku": the folder of `file` (an absolute path) in the
+  // desktop's file manager. Virtual so that tests can stand in for the
+  // desktop. A folder that cannot be shown changes nothing.
+  virtual void show_in_folder(const QString& file);
 
   // Closing while the work runs asks nothing: the work is abandoned.
   void closeEvent(QCloseEvent* event) override;
@@ -56,6 +60,8 @@ class MainWindow : public QWidget {
  private:
   void set_busy(bool busy);
   void on_outcome(const MessageBox& box);
+  // Shows a modal box; true when a question was answered "Ano".
+  bool show_box(const MessageBox& box);
 
   QLineEdit* _url_entry;
   QLineEdit* _output_entry;

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -114,7 +117,7 @@ fs::path documents_folder() {
   return fs::path(path.get());
 }
 
-UINT box_type(BoxKind kind) {
+UINT message_box_type(BoxKind kind) {
   switch (kind) {
     case BoxKind::information:
       return MB_OK | MB_ICONINFORMATION;
@@ -124,6 +127,59 @@ UINT box_type(BoxKind kind) {
       break;
   }
   return MB_OK | MB_ICONERROR;
+}
+
+// `file` (UTF-8) as a full path, resolved as Windows resolves it for
+// opening: a relative name against the current folder.
+std::string full_path(const std::string& file) {
+  const std::wstring name = widen(file);
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetFullPathNameW(
+        name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return file;
+    if (length < full.size()) {
+      full.resize(length);
+      return narrow(full);
+    }
+    full.resize(length);  // too small: `length` counts the terminator too
+  }
+}
+
+// An item list the shell allocated.
+struct ItemIdListDeleter {
+  void operator()(ITEMIDLIST_ABSOLUTE* items) const noexcept { ILFree(items); }
+};
+using UniqueItemIdList =
+    std::unique_ptr<ITEMIDLIST_ABSOLUTE, ItemIdListDeleter>;
+
+// The boxes' own texts, and the id of "Otevřít složku".
+constexpr const wchar_t* YES = L"Ano";
+constexpr const wchar_t* NO = L"Ne";
+constexpr const wchar_t* OPEN_FOLDER = L"Otevřít složku";
+constexpr int OPEN_FOLDER_ID = 1000;
+constexpr const wchar_t* SHOW_DETAIL = L"Zobrazit podrobnosti";
+constexpr const wchar_t* HIDE_DETAIL = L"Skrýt podrobnosti";
+
+HRESULT CALLBACK on_box_notification(HWND box, UINT notification, WPARAM,
+                                     LPARAM, LONG_PTR) {
+  if (notification == TDN_CREATED) {
+    // Wine draws a task dialog's texts with static controls, which take
+    // "&" for a mnemonic and hide it; Windows' own task dialog shows it.
+    // A file name or a failure text may hold one.
+    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      wchar_t name[8] = {};
+      GetClassNameW(child, name, static_cast<int>(std::size(name)));
+      const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
+      if (std::wstring_view(name) == L"Static" &&
+          (style & SS_TYPEMASK) != SS_ICON) {
+        SetWindowLongPtrW(child, GWL_STYLE, style | SS_NOPREFIX);
+        InvalidateRect(child, nullptr, TRUE);
+      }
+    }
+  }
+  return S_OK;
 }
 
 }  // namespace
@@ -463,11 +519,86 @@ void MainWindow::on_outcome(const MessageBox& box) {
 }
 
 bool MainWindow::show_box(const MessageBox& box) {
-  // Windows draws the buttons in its own language: OK, and for a question
-  // "Ano" and "Ne" on a Czech Windows. A question box has no close button
-  // (it has no Cancel); any answer but "Ano" counts as "Ne".
-  return MessageBoxW(hwnd(), widen(box.text).c_str(), widen(box.title).c_str(),
-                     box_type(box.kind)) == IDYES;
+  // A task dialog: the summary as its content, a failure's detail behind
+  // "Zobrazit podrobnosti", the question with buttons of its own so that
+  // they read "Ano" and "Ne" on every Windows.
+  const std::wstring title = widen(box.title);
+  const std::wstring summary = widen(box.summary);
+  const std::wstring detail = widen(box.detail);
+  const TASKDIALOG_BUTTON answers[] = {{IDYES, YES}, {IDNO, NO}};
+  const TASKDIALOG_BUTTON open_folder[] = {{OPEN_FOLDER_ID, OPEN_FOLDER}};
+
+  TASKDIALOGCONFIG config{};
+  config.cbSize = sizeof config;
+  config.hwndParent = hwnd();
+  config.hInstance = GetModuleHandleW(nullptr);
+  // Escape and the close button dismiss every box; the question so
+  // dismissed is answered "Ne". The detail opens below the buttons, which
+  // stay where they are however long it is.
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION |
+                   TDF_POSITION_RELATIVE_TO_WINDOW | TDF_EXPAND_FOOTER_AREA;
+  config.pszWindowTitle = title.c_str();
+  config.pszContent = summary.c_str();
+  if (!detail.empty()) {
+    config.pszExpandedInformation = detail.c_str();
+    config.pszCollapsedControlText = SHOW_DETAIL;
+    config.pszExpandedControlText = HIDE_DETAIL;
+  }
+  switch (box.kind) {
+    case BoxKind::question:
+      // No task-dialog icon of its own; the shared one Windows owns.
+      config.dwFlags |= TDF_USE_HICON_MAIN;
+      config.hMainIcon = LoadIconW(nullptr, IDI_QUESTION);
+      config.pButtons = answers;
+      config.cButtons = static_cast<UINT>(std::size(answers));
+      config.nDefaultButton = IDYES;
+      break;
+    case BoxKind::information:
+      config.pszMainIcon = TD_INFORMATION_ICON;
+      config.dwCommonButtons = TDCBF_OK_BUTTON;
+      if (!box.written_file.empty()) {
+        config.pButtons = open_folder;
+        config.cButtons = static_cast<UINT>(std::size(open_folder));
+        config.nDefaultButton = IDOK;
+      }
+      break;
+    case BoxKind::error:
+      config.pszMainIcon = TD_ERROR_ICON;
+      config.dwCommonButtons = TDCBF_OK_BUTTON;
+      break;
+  }
+  config.pfCallback = &on_box_notification;
+
+  int pressed = 0;
+  if (SUCCEEDED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) {
+    if (pressed == OPEN_FOLDER_ID) show_in_folder(full_path(box.written_file));
+    return pressed == IDYES;
+  }
+  // Without a task dialog (out of memory, say) the plain message box still
+  // tells it all.
+  const std::wstring text =
+      detail.empty() ? summary : summary + L"\n\n" + detail;
+  return MessageBoxW(hwnd(), text.c_str(), title.c_str(),
+                     message_box_type(box.kind)) == IDYES;
+}
+
+void MainWindow::show_in_folder(const std::string& file) {
+  // The shell needs COM on this thread: the apartment already there, or
+  // one for this call. A thread in another kind of apartment keeps it.
+  std::optional<ComApartment> com;
+  try {
+    com.emplace();
+  } catch (const std::exception&) {
+  }
+  PIDLIST_ABSOLUTE raw = nullptr;
+  if (FAILED(
+          SHParseDisplayName(widen(file).c_str(), nullptr, &raw, 0, nullptr))) {
+    return;  // gone since, or a name the shell cannot read: nothing to show
+  }
+  const UniqueItemIdList item(raw);
+  // Explorer on the folder with the file selected; a failure changes
+  // nothing here.
+  SHOpenFolderAndSelectItems(item.get(), 0, nullptr, 0);
 }
 
 void MainWindow::set_busy(bool busy) {

@@ -65,6 +65,10 @@ class MainWindow : public BaseWindow<MainWindow> {
   // stand in for the native dialog.
   virtual std::optional<std::string> choose_output_file(
       const std::string& proposal);
+  // "Otevřít složku": Explorer on the folder of `file` (a full path, UTF-8)
+  // with the file selected. Virtual so that tests can stand in for the
+  // shell. A folder that cannot be shown changes nothing.
+  virtual void show_in_folder(const std::string& file);
 
  private:
   friend class BaseWindow<MainWindow>;

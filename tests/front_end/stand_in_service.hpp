@@ -40,6 +40,24 @@ inline std::string caption_description(const std::string& tracks) {
          "\"Czech\"}}]}";
 }
 
+// A real video's listing as a user met it: two English tracks (manually
+// created and generated), both translatable, into 125 languages, Czech
+// among them when `with_czech`.
+inline std::string long_listing_description(bool with_czech = true) {
+  std::string languages;
+  for (int i = 0; i < 125; ++i) {
+    const bool czech = with_czech && i == 0;
+    const std::string number = std::to_string(i);
+    if (i > 0) languages += ",";
+    languages += "{\"languageCode\":\"" + (czech ? "cs" : "x" + number) +
+                 "\",\"languageName\":{\"simpleText\":\"" +
+                 (czech ? "Czech" : "Language " + number) + "\"}}";
+  }
+  return "{\"captionTracks\":[" + caption_track("en", "English", "", true) +
+         "," + caption_track("en", "English (auto-generated)", "asr", true) +
+         "],\"translationLanguages\":[" + languages + "]}";
+}
+
 class StandInService : public front_end::CaptionService {
  public:
   // The catalogue every listing returns.

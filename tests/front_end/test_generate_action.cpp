@@ -1,13 +1,17 @@
 // Tests of the toolkit-free action: the video id, the file name's suffix,
-// the boxes for each outcome (machine translation included) with the video
+// the boxes for each outcome (machine translation included; a Czech
+// summary and the exact failure text per kind of failure) with the video
 // service stood in for, and the worker that runs the steps.
 #include "front_end/generate_action.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,12 +21,20 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "front_end/generation_runner.hpp"
 #include "front_end/srt_writer.hpp"
 #include "tests/front_end/stand_in_service.hpp"
+// The platform failures the library lets through, made here as it makes
+// them.
+#include "http/session.hpp"
+#include "text/number.hpp"
+#include "youtube/timed_text.hpp"
 
 namespace {
 
@@ -123,16 +135,19 @@ class Action : public ::testing::Test {
     return contents;
   }
 
-  std::string no_czech_text(const std::string& description) {
+  // The error box of a video without Czech captions: the short answer, and
+  // the whole listing behind it.
+  static MessageBox no_czech_box(const std::string& description) {
     const auto catalogue = sublimo::TranscriptList::build(
         nullptr, "Ab3_De6-Gh9", nlohmann::json::parse(description));
     try {
       catalogue.find_transcript({"cs"});
     } catch (const sublimo::NoTranscriptFound& e) {
-      return ERROR_PREFIX + e.what();
+      return {BoxKind::error, "Chyba", "Video nemá české titulky.",
+              ERROR_PREFIX + e.what()};
     }
     ADD_FAILURE() << "the catalogue has a Czech track";
-    return {};
+    return {BoxKind::error, {}, {}};
   }
 
   std::shared_ptr<StandInService> _service = std::make_shared<StandInService>();
@@ -176,7 +191,8 @@ TEST_F(Action, CzechTrackIsWrittenWithoutAQuestion) {
   Generation generation = start();
   EXPECT_EQ(generation.retrieve(),
             (MessageBox{BoxKind::information, "Hotovo",
-                        "Titulky byly uloženy jako " + _output + ".srt."}));
+                        "Titulky byly uloženy jako " + _output + ".srt.", "",
+                        _output + ".srt"}));
   EXPECT_EQ(read_file(_output + ".srt"), srt_of(_service->entries));
   EXPECT_EQ(_service->calls(),
             (std::vector<std::string>{
@@ -224,7 +240,8 @@ TEST_F(Action, NoCzechTrackAsksForAMachineTranslation) {
             generation.translate(),
             (MessageBox{BoxKind::information, "Hotovo",
                         "Titulky (strojový překlad z jazyka " + c.source_name +
-                            ") byly uloženy jako " + _output + ".srt."}));
+                            ") byly uloženy jako " + _output + ".srt.",
+                        "", _output + ".srt"}));
         EXPECT_EQ(read_file(_output + ".srt"), srt_of(_service->entries));
         // One listing; the translated track of the source, in Czech.
         EXPECT_EQ(_service->calls(),
@@ -235,9 +252,7 @@ TEST_F(Action, NoCzechTrackAsksForAMachineTranslation) {
                           c.source_code + "&tlang=cs"}));
         fs::remove(_output + ".srt");
       } else {
-        EXPECT_EQ(generation.decline(),
-                  (MessageBox{BoxKind::error, "Chyba",
-                              no_czech_text(_service->description)}));
+        EXPECT_EQ(generation.decline(), no_czech_box(_service->description));
         EXPECT_EQ(_service->calls(),
                   std::vector<std::string>{"list Ab3_De6-Gh9"});
         EXPECT_FALSE(fs::exists(_output + ".srt"));
@@ -259,43 +274,188 @@ TEST_F(Action, NothingToTranslateGivesTodaysErrorWithoutAQuestion) {
   for (const std::string& description : descriptions) {
     SCOPED_TRACE(description);
     _service->description = description;
-    EXPECT_EQ(start().retrieve(), (MessageBox{BoxKind::error, "Chyba",
-                                              no_czech_text(description)}));
+    EXPECT_EQ(start().retrieve(), no_czech_box(description));
     EXPECT_FALSE(fs::exists(_output + ".srt"));
   }
 }
 
-TEST_F(Action, FailuresGiveTheErrorBoxWithTheirText) {
+// The failure `fail` throws, caught.
+template <typename Fail>
+std::exception_ptr thrown_by(Fail fail) {
+  try {
+    fail();
+  } catch (...) {
+    return std::current_exception();
+  }
+  ADD_FAILURE() << "nothing was thrown";
+  return nullptr;
+}
+
+// The box's detail: today's text, the prefix and the failure's own text.
+std::string detail_of(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return ERROR_PREFIX + e.what();
+  } catch (...) {
+    return ERROR_PREFIX + "unknown failure";
+  }
+}
+
+// Each kind of failure gives the error box with its own Czech summary and,
+// as the detail, exactly the text the box showed before summaries.
+TEST_F(Action, FailuresGiveTheirSummaryAndTheirTextAsTheDetail) {
+  struct FailureCase {
+    const char* name;
+    std::exception_ptr failure;
+    std::string summary;
+  };
+  const std::string id = "Ab3_De6-Gh9";
+  const std::string no_czech = "Video nemá české titulky.";
+  const std::string no_captions = "Video nemá žádné titulky.";
+  const std::string unavailable =
+      "Video není dostupné. Zkontrolujte adresu: video možná neexistuje, "
+      "bylo odstraněno nebo je soukromé.";
+  const std::string youtube_error =
+      "YouTube odpověděl chybou. Zkuste to později.";
+  const std::string unreadable =
+      "YouTube poslal odpověď, které program nerozumí. Možná změnil své "
+      "stránky.";
+  const std::string unexpected =
+      "Při získávání titulků nastala neočekávaná chyba.";
+  const auto failure = [](auto thrown) {
+    return std::make_exception_ptr(std::move(thrown));
+  };
+  const std::vector<FailureCase> cases = {
+      {"no Czech track",
+       failure(sublimo::NoTranscriptFound(id, {"cs"}, "For this video …")),
+       no_czech},
+      {"captions disabled", failure(sublimo::TranscriptsDisabled(id)),
+       no_captions},
+      {"no transcript available", failure(sublimo::NoTranscriptAvailable(id)),
+       no_captions},
+      {"video unavailable", failure(sublimo::VideoUnavailable(id)),
+       unavailable},
+      {"invalid video id", failure(sublimo::InvalidVideoId(id)), unavailable},
+      {"too many requests", failure(sublimo::TooManyRequests(id)),
+       "YouTube teď z tohoto připojení odmítá další požadavky a chce "
+       "ověřit, že nejste robot. Zkuste to později."},
+      {"captions withheld",
+       failure(sublimo::TranscriptWithheld(id, "empty document")),
+       "YouTube teď titulky tohoto videa programům nevydává. Zkuste to "
+       "později."},
+      {"request failed",
+       failure(sublimo::YouTubeRequestFailed(
+           id, std::runtime_error("500 Server Error: Internal Server Error "
+                                  "for url: https://www.youtube.com/watch"))),
+       youtube_error},
+      {"consent cookie", failure(sublimo::FailedToCreateConsentCookie(id)),
+       youtube_error},
+      {"another member of the family",
+       failure(sublimo::TranslationLanguageNotAvailable(id)), youtube_error},
+      {"transport",
+       failure(sublimo::detail::TransportError(
+           "cannot get https://www.youtube.com/watch?v=Ab3_De6-Gh9: Couldn't "
+           "resolve host name")),
+       "Nepodařilo se spojit s YouTube. Zkontrolujte připojení k internetu."},
+      {"malformed JSON", thrown_by([] {
+         [[maybe_unused]] const auto page =
+             nlohmann::json::parse("{\"captionTracks\":");
+       }),
+       unreadable},
+      {"JSON without a member", thrown_by([] {
+         [[maybe_unused]] const auto tracks =
+             nlohmann::json::parse("{}").at("captionTracks");
+       }),
+       unreadable},
+      {"malformed XML", thrown_by([] {
+         (void)sublimo::detail::TranscriptParser().parse("<transcript><text>");
+       }),
+       unreadable},
+      {"XML without a start", thrown_by([] {
+         (void)sublimo::detail::TranscriptParser().parse(
+             "<transcript><text dur=\"1\">x</text></transcript>");
+       }),
+       unreadable},
+      {"not a number",
+       thrown_by([] { (void)sublimo::detail::read_double("1,5"); }),
+       unreadable},
+      {"another platform failure",
+       failure(std::runtime_error("cannot create a curl handle")), unexpected},
+      {"a file-system failure outside writing",
+       failure(std::system_error(EIO, std::generic_category(), "cannot read")),
+       unexpected},
+      {"not a std::exception", failure(42), unexpected},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    _service->fetching =
+        [&](const sublimo::Transcript&) -> std::vector<TranscriptEntry> {
+      std::rethrow_exception(c.failure);
+    };
+    const MessageBox box = start().retrieve();
+    EXPECT_EQ(box, (MessageBox{BoxKind::error, "Chyba", c.summary,
+                               detail_of(c.failure)}));
+    EXPECT_FALSE(fs::exists(_output + ".srt"));
+  }
+  // The same after "Ano": the translation's failures.
   _service->description =
       caption_description(caption_track("en", "English", "", true));
   _service->fetching =
       [](const sublimo::Transcript&) -> std::vector<TranscriptEntry> {
-    throw std::runtime_error(
-        "cannot get https://www.youtube.com/api/timedtext");
+    throw sublimo::TooManyRequests("Ab3_De6-Gh9");
   };
   Generation generation = start();
   ASSERT_EQ(generation.retrieve().kind, BoxKind::question);
-  EXPECT_EQ(
-      generation.translate(),
-      (MessageBox{
-          BoxKind::error, "Chyba",
-          ERROR_PREFIX + "cannot get https://www.youtube.com/api/timedtext"}));
-  EXPECT_FALSE(fs::exists(_output + ".srt"));
+  const MessageBox box = generation.translate();
+  EXPECT_EQ(box.summary,
+            "YouTube teď z tohoto připojení odmítá další požadavky a chce "
+            "ověřit, že nejste robot. Zkuste to později.");
+  EXPECT_EQ(box.detail,
+            ERROR_PREFIX + sublimo::TooManyRequests("Ab3_De6-Gh9").what());
+}
 
-  // A file that cannot be opened: retrieved first, then the writer's
-  // failure.
-  _service->description = caption_description(caption_track("cs", "Czech"));
-  _service->fetching = nullptr;
-  _output = (_directory / "chybi" / "titulky").string();
-  std::string write_failure;
-  try {
-    front_end::write_srt({}, _output + ".srt");
-  } catch (const std::exception& e) {
-    write_failure = e.what();
-  }
-  EXPECT_EQ(start().retrieve(), (MessageBox{BoxKind::error, "Chyba",
-                                            ERROR_PREFIX + write_failure}));
+// The file is written after the retrieval: its failures name the file,
+// the detail is the writer's own text.
+TEST_F(Action, WriteFailuresNameTheFile) {
+  // A folder that does not exist: retrieved first, then write_srt fails.
+  const std::string missing = (_directory / "chybi" / "titulky").string();
+  const std::exception_ptr cannot_open =
+      thrown_by([&] { front_end::write_srt({}, missing + ".srt"); });
+  auto started = Generation::start(_service, VIDEO_URL, missing);
+  EXPECT_EQ(std::get<Generation>(started).retrieve(),
+            (MessageBox{BoxKind::error, "Chyba",
+                        "Titulky se nepodařilo uložit do souboru „" + missing +
+                            ".srt“.",
+                        detail_of(cannot_open)}));
   EXPECT_FALSE(fs::exists(_directory / "chybi"));
+  EXPECT_EQ(_service->calls().size(), 2u);
+
+  // A disk that fills up while the cues are written.
+  Generation full = start();
+  const std::exception_ptr no_space = std::make_exception_ptr(std::system_error(
+      ENOSPC, std::generic_category(), "cannot write file " + _output));
+  full.set_writer([&](const std::vector<TranscriptEntry>&, const std::string&) {
+    std::rethrow_exception(no_space);
+  });
+  EXPECT_EQ(full.retrieve(),
+            (MessageBox{BoxKind::error, "Chyba",
+                        "Titulky se nepodařilo uložit do souboru „" + _output +
+                            ".srt“.",
+                        detail_of(no_space)}));
+
+  // A time in the document that is not a number SRT can hold: the answer
+  // was not understood, the cues before it are written.
+  _service->entries = {{"První", 0.0, 1.0}, {"Druhý", NAN, 1.0}};
+  const std::exception_ptr not_finite = thrown_by([&] {
+    front_end::write_srt(_service->entries, (_directory / "x.srt").string());
+  });
+  EXPECT_EQ(start().retrieve(),
+            (MessageBox{BoxKind::error, "Chyba",
+                        "YouTube poslal odpověď, které program nerozumí. "
+                        "Možná změnil své stránky.",
+                        detail_of(not_finite)}));
+  EXPECT_EQ(read_file(_output + ".srt"), srt_of({{"První", 0.0, 1.0}}));
 }
 
 // ------------------------------------------------------------- the worker
@@ -353,7 +513,7 @@ TEST_F(Action, RunnerDeliversEachStepsBox) {
   const auto done = deliveries.next();
   ASSERT_TRUE(done);
   EXPECT_EQ(done->title, "Hotovo");
-  EXPECT_EQ(runner.decline().text, no_czech_text(_service->description));
+  EXPECT_EQ(runner.decline(), no_czech_box(_service->description));
   wait_for_workers_to_end();
   EXPECT_EQ(deliveries.count(), 2u);
 }
@@ -376,6 +536,7 @@ TEST_F(Action,
   EXPECT_EQ(*ended,
             (MessageBox{BoxKind::error, "Chyba",
                         "Při získávání titulků nastala neočekávaná chyba."}));
+  EXPECT_EQ(*ended, front_end::work_ended_box());
   wait_for_workers_to_end();
 
   // When no hand-over succeeds, the worker ends quietly and the process

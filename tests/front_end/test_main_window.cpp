@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,20 +21,31 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
+#include <QTranslator>
 
+#include "front_end/qt/qt_translation.hpp"
 #include "front_end/srt_writer.hpp"
 #include "sublimo/sublimo.hpp"
 #include "tests/front_end/stand_in_service.hpp"
 #include "tests/support/support.hpp"
+
+// Failures show Qt's texts as text, not as bytes.
+void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -41,7 +53,12 @@ namespace fs = std::filesystem;
 using front_end::MainWindow;
 using sublimo::TranscriptEntry;
 
-// One QApplication for the whole program, as widgets need.
+// Whether Qt's Czech translation was found and installed, as the program
+// installs it.
+bool qt_czech_installed = false;
+
+// One QApplication for the whole program, as widgets need, speaking Czech
+// as the program's does.
 class QtApplicationEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -50,14 +67,20 @@ class QtApplicationEnvironment : public ::testing::Environment {
       qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     _application = std::make_unique<QApplication>(_argc, _argv);
+    _qt_czech = std::make_unique<QTranslator>();
+    qt_czech_installed = front_end::install_qt_czech(*_qt_czech);
   }
-  void TearDown() override { _application.reset(); }
+  void TearDown() override {
+    _qt_czech.reset();
+    _application.reset();
+  }
 
  private:
   int _argc = 1;
   char _name[17] = "test_main_window";
   char* _argv[2] = {_name, nullptr};
   std::unique_ptr<QApplication> _application;
+  std::unique_ptr<QTranslator> _qt_czech;
 };
 
 // GoogleTest takes ownership of the environment.
@@ -253,21 +276,40 @@ TEST_F(MainWindowLayout, PacksTheElementsTopToBottom) {
 // What a shown message box held, read from the real QMessageBox.
 struct ShownBox {
   QString title;
-  QString text;
+  QString summary;  // the box's text
+  QString detail;   // its detailed text, behind the details button
   QMessageBox::Icon icon;
   QList<QAbstractButton*>::size_type button_count;
   bool ok_button;
   bool wait_cursor_shown;  // whether any override cursor was active
   Qt::TextFormat text_format;
-  QStringList buttons;  // the buttons' texts
+  QStringList buttons;  // the buttons' texts, the details button included
+  QString default_button;
+  int height = 0;           // as it appeared, the detail hidden
+  int expanded_height = 0;  // with the detail shown
+  bool detail_scrolls = false;
 };
 
+// How a box is answered: a question with its buttons, any box with the
+// Escape key or its close button.
+enum class Answer { ano, ne, escape, close };
+
+// The label Qt gives the button that shows a box's detailed text, in the
+// language of the translation loaded.
+QString details_label() {
+  return QCoreApplication::translate("QMessageBox", "Show Details...");
+}
+
 // Reads and dismisses every modal message box that appears while it lives,
-// answering a question with "Ano" when `yes`, else "Ne". The timer fires
-// only inside an event loop: the box's own, or the one a test waits in.
+// as `answer` says; other boxes get OK, or "Otevřít složku" when
+// `open_folder`. A box with a detail has it shown before, to measure it.
+// The timer fires only inside an event loop: the box's own, or the one a
+// test waits in.
 class MessageBoxReader {
  public:
-  explicit MessageBoxReader(bool yes = false) : _yes(yes) {
+  explicit MessageBoxReader(Answer answer = Answer::ne,
+                            bool open_folder = false)
+      : _answer(answer), _open_folder(open_folder) {
     QObject::connect(&_timer, &QTimer::timeout, [this] { read_box(); });
     _timer.start(0);
   }
@@ -280,33 +322,99 @@ class MessageBoxReader {
     if (box == nullptr || !box->isVisible()) {
       return;
     }
-    QStringList buttons;
+    ShownBox shown{box->windowTitle(),
+                   box->text(),
+                   box->detailedText(),
+                   box->icon(),
+                   box->buttons().size(),
+                   box->button(QMessageBox::Ok) != nullptr,
+                   QApplication::overrideCursor() != nullptr,
+                   box->textFormat(),
+                   {},
+                   {}};
+    QAbstractButton* details = nullptr;
     QAbstractButton* answer = nullptr;
+    QAbstractButton* open_folder = nullptr;
     for (QAbstractButton* button : box->buttons()) {
-      buttons.push_back(button->text());
-      if (button->text() ==
-          (_yes ? QStringLiteral("Ano") : QStringLiteral("Ne"))) {
+      shown.buttons.push_back(button->text());
+      if (button->text() == details_label()) details = button;
+      if (button->text() == QStringLiteral("Otevřít složku")) {
+        open_folder = button;
+      }
+      if (button->text() == (_answer == Answer::ano ? QStringLiteral("Ano")
+                                                    : QStringLiteral("Ne"))) {
         answer = button;
       }
     }
-    _boxes.push_back({box->windowTitle(), box->text(), box->icon(),
-                      box->buttons().size(),
-                      box->button(QMessageBox::Ok) != nullptr,
-                      QApplication::overrideCursor() != nullptr,
-                      box->textFormat(), buttons});
-    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
-      ok->click();
+    if (box->defaultButton() != nullptr) {
+      shown.default_button = box->defaultButton()->text();
+    }
+    shown.height = box->height();
+    if (details != nullptr) {
+      details->click();
+      shown.expanded_height = box->height();
+      if (const auto* field = box->findChild<QTextEdit*>()) {
+        shown.detail_scrolls =
+            field->isVisible() && field->verticalScrollBar()->maximum() > 0;
+      }
+    }
+    _boxes.push_back(shown);
+
+    if (_answer == Answer::escape) {
+      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(box, &escape);
+    } else if (_answer == Answer::close) {
+      box->close();
     } else if (answer != nullptr) {
       answer->click();
+    } else if (_open_folder && open_folder != nullptr) {
+      open_folder->click();
+    } else if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+      ok->click();
     } else {
       box->reject();
     }
   }
 
-  bool _yes;
+  Answer _answer;
+  bool _open_folder;
   QTimer _timer;
   std::vector<ShownBox> _boxes;
 };
+
+// Qt's own texts.
+
+// As the program does, the tests load Qt's Czech translation: Qt's own
+// buttons and the save dialog read Czech.
+TEST(QtTranslation, StandardButtonsAndTheSaveDialogSpeakCzech) {
+  ASSERT_TRUE(qt_czech_installed)
+      << "Qt's qtbase_cs.qm is missing: scripts/install-deps installs it "
+         "(qt6-translations-l10n)";
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Titulky"),
+                  QStringLiteral("?"), QMessageBox::Ok | QMessageBox::Cancel);
+  EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Zrušit"));
+  EXPECT_EQ(details_label(), QStringLiteral("Ukázat podrobnosti..."));
+
+  // Qt's own save dialog, the one the window opens where the desktop
+  // offers none.
+  QFileDialog dialog;
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  QStringList labels;
+  for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+    labels.push_back(label->text());
+  }
+  EXPECT_TRUE(labels.contains(QStringLiteral("Název &souboru:")))
+      << labels.join(QStringLiteral(", ")).toStdString();
+}
+
+// A folder without the translation: nothing is installed, nothing breaks.
+TEST(QtTranslation, WithoutTheFileQtStaysAsItWas) {
+  const QTemporaryDir empty;
+  QTranslator translator;
+  EXPECT_FALSE(front_end::install_qt_czech(translator, empty.path()));
+  EXPECT_TRUE(translator.isEmpty());
+}
 
 // A video service whose one Czech track gives what `retrieval` returns.
 // Its members are read by the test only after the work's box has arrived.
@@ -335,8 +443,8 @@ class ScriptedService : public front_end::CaptionService {
   test_support::StandInService _czech;
 };
 
-// The window with the video service replaced by `retrieval`, and the save
-// dialog by `dialog_answer`.
+// The window with the video service replaced by `retrieval`, the save
+// dialog by `dialog_answer`, and the desktop's file manager by a list.
 class ScriptedWindow : public MainWindow {
  public:
   explicit ScriptedWindow(std::shared_ptr<ScriptedService> service =
@@ -352,11 +460,15 @@ class ScriptedWindow : public MainWindow {
   std::vector<bool>& wait_cursor_during_retrieval;
   std::optional<QString> dialog_answer;
   std::vector<QString> dialog_proposals;
+  std::vector<QString> files_shown;
 
  protected:
   std::optional<QString> choose_output_file(const QString& proposal) override {
     dialog_proposals.push_back(proposal);
     return dialog_answer;
+  }
+  void show_in_folder(const QString& file) override {
+    files_shown.push_back(file);
   }
 
  private:
@@ -377,8 +489,10 @@ bool process_events_until(Condition done) {
 
 // Clicks "Generuj" and lets the window work until it is idle again with
 // its boxes shown.
-std::vector<ShownBox> click_and_wait(MainWindow& window, bool yes = false) {
-  MessageBoxReader reader(yes);
+std::vector<ShownBox> click_and_wait(MainWindow& window,
+                                     Answer answer = Answer::ne,
+                                     bool open_folder = false) {
+  MessageBoxReader reader(answer, open_folder);
   window.generate_button()->click();
   EXPECT_TRUE(process_events_until([&] {
     return !window.busy() && !reader.boxes().empty() &&
@@ -435,7 +549,10 @@ class GenerateSrt : public ::testing::Test {
     return press_again();
   }
 
-  std::vector<ShownBox> press_again() { return click_and_wait(_window); }
+  std::vector<ShownBox> press_again(Answer answer = Answer::ne,
+                                    bool open_folder = false) {
+    return click_and_wait(_window, answer, open_folder);
+  }
 
   // What write_srt itself puts into a file for `_transcript`.
   std::string expected_contents() {
@@ -451,24 +568,37 @@ class GenerateSrt : public ::testing::Test {
                                  const std::string& file_name) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, QStringLiteral("Hotovo"));
-    EXPECT_EQ(boxes[0].text, QStringLiteral("Titulky byly uloženy jako ") +
-                                 QString::fromStdString(file_name) +
-                                 QStringLiteral("."));
+    EXPECT_EQ(boxes[0].summary, QStringLiteral("Titulky byly uloženy jako ") +
+                                    QString::fromStdString(file_name) +
+                                    QStringLiteral("."));
+    EXPECT_TRUE(boxes[0].detail.isEmpty());
     EXPECT_EQ(boxes[0].icon, QMessageBox::Information);
-    EXPECT_EQ(boxes[0].button_count, 1);
+    EXPECT_EQ(
+        boxes[0].buttons,
+        (QStringList{QStringLiteral("OK"), QStringLiteral("Otevřít složku")}));
+    EXPECT_EQ(boxes[0].default_button, QStringLiteral("OK"));
     EXPECT_TRUE(boxes[0].ok_button);
     EXPECT_FALSE(boxes[0].wait_cursor_shown);
     // Shown exactly as it is, even where it looks like markup.
     EXPECT_EQ(boxes[0].text_format, Qt::PlainText);
   }
 
+  // An error box: `summary` shown, `detail` (none: empty) behind Qt's
+  // details button.
   static void expect_error_box(const std::vector<ShownBox>& boxes,
-                               const QString& text) {
+                               const QString& summary,
+                               const QString& detail = {}) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, QStringLiteral("Chyba"));
-    EXPECT_EQ(boxes[0].text, text);
+    EXPECT_EQ(boxes[0].summary, summary);
+    EXPECT_EQ(boxes[0].detail, detail);
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(boxes[0].button_count, 1);
+    if (detail.isEmpty()) {
+      EXPECT_EQ(boxes[0].buttons, QStringList{QStringLiteral("OK")});
+    } else {
+      EXPECT_EQ(boxes[0].buttons,
+                (QStringList{QStringLiteral("OK"), details_label()}));
+    }
     EXPECT_TRUE(boxes[0].ok_button);
     EXPECT_FALSE(boxes[0].wait_cursor_shown);
     // Shown exactly as it is, even where it looks like markup.
@@ -572,23 +702,54 @@ TEST_F(GenerateSrt, SecondPressRetrievesAndWritesAgain) {
   EXPECT_EQ(read_file(output), expected_contents());
 }
 
-TEST_F(GenerateSrt, RetrievalFailureShowsPrefixAndMessage) {
+// "Otevřít složku" beside OK asks the desktop to show the folder of the
+// file written, a relative name resolved as it was written; OK, Escape and
+// the close button ask nothing.
+TEST_F(GenerateSrt, OpenFolderShowsTheWrittenFile) {
+  const std::string output = (_directory / "titulky.srt").string();
+  _window.url_entry()->setText(QString::fromStdString(VIDEO_URL));
+  _window.output_entry()->setText(QString::fromStdString(output));
+  for (const Answer dismissal : {Answer::ne, Answer::escape, Answer::close}) {
+    expect_success_box(press_again(dismissal), output);
+    EXPECT_TRUE(_window.files_shown.empty());
+  }
+  expect_success_box(press_again(Answer::ne, /*open_folder=*/true), output);
+  EXPECT_EQ(_window.files_shown,
+            std::vector<QString>{QString::fromStdString(output)});
+
+  const WorkingDirectory in_temporary(_directory);
+  _window.output_entry()->setText(QStringLiteral("relativni"));
+  expect_success_box(press_again(Answer::ne, /*open_folder=*/true),
+                     "relativni.srt");
+  ASSERT_EQ(_window.files_shown.size(), 2u);
+  EXPECT_EQ(_window.files_shown[1],
+            QString::fromStdString((_directory / "relativni.srt").string()));
+}
+
+// The box shows the action's Czech summary; the failure's exact text waits
+// behind the details button, as plain text.
+TEST_F(GenerateSrt, FailureShowsTheSummaryAndHoldsTheDetail) {
   struct FailureCase {
     const char* name;
     std::function<void()> fail;
-    QString expected_text;
+    QString summary;
+    QString detail;
   };
   const sublimo::TranscriptsDisabled disabled("Ab3_De6-Gh9");
+  const QString unexpected =
+      QStringLiteral("Při získávání titulků nastala neočekávaná chyba.");
   const std::vector<FailureCase> cases = {
       {"retrieval failure", [&] { throw disabled; },
+       QStringLiteral("Video nemá žádné titulky."),
        ERROR_PREFIX + QString::fromStdString(disabled.what())},
       {"platform failure",
        [] { throw std::runtime_error("couldn't resolve host name"); },
-       ERROR_PREFIX + QStringLiteral("couldn't resolve host name")},
+       unexpected, ERROR_PREFIX + QStringLiteral("couldn't resolve host name")},
       {"text that looks like markup",
        [] { throw std::runtime_error("<b>syntax error</b> at '<html>'"); },
+       unexpected,
        ERROR_PREFIX + QStringLiteral("<b>syntax error</b> at '<html>'")},
-      {"not a std::exception", [] { throw 42; },
+      {"not a std::exception", [] { throw 42; }, unexpected,
        ERROR_PREFIX + QStringLiteral("unknown failure")},
   };
   for (const FailureCase& c : cases) {
@@ -599,13 +760,13 @@ TEST_F(GenerateSrt, RetrievalFailureShowsPrefixAndMessage) {
     };
     _window.wait_cursor_during_retrieval.clear();
     const auto boxes = press(VIDEO_URL, (_directory / "titulky").string());
-    expect_error_box(boxes, c.expected_text);
+    expect_error_box(boxes, c.summary, c.detail);
     EXPECT_EQ(_window.wait_cursor_during_retrieval, std::vector<bool>{true});
     EXPECT_TRUE(files_in(_directory).empty());
   }
 }
 
-TEST_F(GenerateSrt, WriteFailureShowsTheFileSystemMessage) {
+TEST_F(GenerateSrt, WriteFailureNamesTheFileAndHoldsTheSystemsText) {
   const fs::path output = _directory / "chybi" / "titulky";
   std::string write_failure;
   try {
@@ -615,7 +776,11 @@ TEST_F(GenerateSrt, WriteFailureShowsTheFileSystemMessage) {
     write_failure = e.what();
   }
   const auto boxes = press(VIDEO_URL, output.string());
-  expect_error_box(boxes, ERROR_PREFIX + QString::fromStdString(write_failure));
+  expect_error_box(boxes,
+                   QStringLiteral("Titulky se nepodařilo uložit do souboru „") +
+                       QString::fromStdString(output.string()) +
+                       QStringLiteral(".srt“."),
+                   ERROR_PREFIX + QString::fromStdString(write_failure));
   // Retrieved first, then the write failed; nothing was created.
   EXPECT_EQ(_window.requested_ids.size(), 1u);
   EXPECT_TRUE(files_in(_directory).empty());
@@ -662,10 +827,10 @@ class GenerateSrtEndToEnd : public ::testing::Test {
   }
 
   std::vector<ShownBox> press(const std::string& output_filename,
-                              bool yes = false) {
+                              Answer answer = Answer::ne) {
     _window.url_entry()->setText(QString::fromStdString(VIDEO_URL));
     _window.output_entry()->setText(QString::fromStdString(output_filename));
-    return click_and_wait(_window, yes);
+    return click_and_wait(_window, answer);
   }
 
   test_support::LocalServer _youtube;
@@ -690,7 +855,7 @@ TEST_F(GenerateSrtEndToEnd, ButtonPressWritesTheCzechTranscript) {
 
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, QStringLiteral("Hotovo"));
-  EXPECT_EQ(boxes[0].text.toStdString(),
+  EXPECT_EQ(boxes[0].summary.toStdString(),
             "Titulky byly uloženy jako " + output + ".srt.");
   EXPECT_EQ(read_file(output + ".srt"),
             "1\n00:00:00,000 --> 00:00:02,500\nDobrý den & vítejte\n\n"
@@ -708,7 +873,8 @@ TEST_F(GenerateSrtEndToEnd, VideoWithoutCzechShowsTheListing) {
 
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, QStringLiteral("Chyba"));
-  const std::string text = boxes[0].text.toStdString();
+  EXPECT_EQ(boxes[0].summary, QStringLiteral("Video nemá české titulky."));
+  const std::string text = boxes[0].detail.toStdString();
   EXPECT_TRUE(text.starts_with(
       "Chyba při získávání přepisu: \nCould not retrieve a transcript for "
       "the video https://www.youtube.com/watch?v=Ab3_De6-Gh9!"))
@@ -737,14 +903,14 @@ TEST_F(GenerateSrtEndToEnd,
                  "text/xml; charset=UTF-8");
 
   const std::string output = (_directory.path() / "preklad.srt").string();
-  const auto boxes = press(output, /*yes=*/true);
+  const auto boxes = press(output, Answer::ano);
 
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].title, QStringLiteral("Titulky"));
-  EXPECT_EQ(boxes[0].text.toStdString(),
+  EXPECT_EQ(boxes[0].summary.toStdString(),
             "Video nemá české titulky. Vytvořit je strojovým překladem z "
             "jazyka „English“?");
-  EXPECT_EQ(boxes[1].text.toStdString(),
+  EXPECT_EQ(boxes[1].summary.toStdString(),
             "Titulky (strojový překlad z jazyka English) byly uloženy jako " +
                 output + ".");
   EXPECT_EQ(read_file(output), "1\n00:00:00,000 --> 00:00:01,000\nAhoj\n\n");
@@ -755,7 +921,7 @@ TEST_F(GenerateSrtEndToEnd,
 }
 
 // A document YouTube withholds (empty), and a player service that refuses
-// too: the box explains it in one sentence instead of an XML error.
+// too: the box says so in Czech, its detail why, instead of an XML error.
 TEST_F(GenerateSrtEndToEnd, WithheldDocumentShowsWhyInTheErrorBox) {
   _youtube.serve("/watch", watch_page(track("cs", "Čeština", "")));
   _youtube.serve("/api/timedtext", "", "text/xml; charset=UTF-8");
@@ -772,7 +938,10 @@ TEST_F(GenerateSrtEndToEnd, WithheldDocumentShowsWhyInTheErrorBox) {
 
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, QStringLiteral("Chyba"));
-  EXPECT_EQ(boxes[0].text.toStdString(),
+  EXPECT_EQ(boxes[0].summary.toStdString(),
+            "YouTube teď titulky tohoto videa programům nevydává. Zkuste to "
+            "později.");
+  EXPECT_EQ(boxes[0].detail.toStdString(),
             "Chyba při získávání přepisu: " +
                 std::string(sublimo::TranscriptWithheld(
                                 "Ab3_De6-Gh9",
@@ -784,6 +953,9 @@ TEST_F(GenerateSrtEndToEnd, WithheldDocumentShowsWhyInTheErrorBox) {
 
 // -------------------------------------------------- machine translation
 
+// The question's own buttons, "Ano" first and the default; every answer
+// but "Ano" (the Escape key and the close button too) gives the box of a
+// video without Czech captions.
 TEST_F(GenerateSrt, QuestionBoxOffersTheMachineTranslation) {
   auto service = std::make_shared<test_support::StandInService>();
   service->description = test_support::caption_description(
@@ -793,24 +965,68 @@ TEST_F(GenerateSrt, QuestionBoxOffersTheMachineTranslation) {
   const fs::path output = _directory / "titulky.srt";
   window.output_entry()->setText(QString::fromStdString(output.string()));
 
-  auto boxes = click_and_wait(window, /*yes=*/false);
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].title, QStringLiteral("Titulky"));
-  EXPECT_EQ(boxes[0].icon, QMessageBox::Question);
-  EXPECT_EQ(boxes[0].buttons,
-            (QStringList{QStringLiteral("Ano"), QStringLiteral("Ne")}));
-  EXPECT_FALSE(boxes[0].wait_cursor_shown);
-  EXPECT_EQ(boxes[1].title, QStringLiteral("Chyba"));
-  EXPECT_TRUE(boxes[1].text.startsWith(ERROR_PREFIX + QStringLiteral("\n")));
-  EXPECT_FALSE(fs::exists(output));
+  struct AnswerCase {
+    const char* name;
+    Answer answer;
+  };
+  for (const AnswerCase& c :
+       {AnswerCase{"Ne", Answer::ne}, AnswerCase{"Escape", Answer::escape},
+        AnswerCase{"closed", Answer::close}}) {
+    SCOPED_TRACE(c.name);
+    const auto boxes = click_and_wait(window, c.answer);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Titulky"));
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Question);
+    EXPECT_EQ(boxes[0].buttons,
+              (QStringList{QStringLiteral("Ano"), QStringLiteral("Ne")}));
+    EXPECT_EQ(boxes[0].default_button, QStringLiteral("Ano"));
+    EXPECT_TRUE(boxes[0].detail.isEmpty());
+    EXPECT_FALSE(boxes[0].wait_cursor_shown);
+    EXPECT_EQ(boxes[1].title, QStringLiteral("Chyba"));
+    EXPECT_EQ(boxes[1].summary, QStringLiteral("Video nemá české titulky."));
+    EXPECT_TRUE(
+        boxes[1].detail.startsWith(ERROR_PREFIX + QStringLiteral("\n")));
+    EXPECT_FALSE(fs::exists(output));
+  }
+  EXPECT_EQ(service->calls().size(), 3u);  // three listings, no fetch
 
-  boxes = click_and_wait(window, /*yes=*/true);
+  const auto boxes = click_and_wait(window, Answer::ano);
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1].title, QStringLiteral("Hotovo"));
-  EXPECT_EQ(boxes[1].text.toStdString(),
+  EXPECT_TRUE(boxes[1].buttons.contains(QStringLiteral("Otevřít složku")));
+  EXPECT_EQ(boxes[1].summary.toStdString(),
             "Titulky (strojový překlad z jazyka English) byly uloženy jako " +
                 output.string() + ".");
   EXPECT_TRUE(fs::exists(output));
+}
+
+// Two English tracks and 125 translation languages: the listing in the
+// detail is about 140 lines, yet the box is as tall as its one-line summary
+// needs, and shown, the detail scrolls in a field of its own.
+TEST_F(GenerateSrt, LongListingKeepsTheBoxAtTheSummarysHeight) {
+  auto service = std::make_shared<test_support::StandInService>();
+  service->description = test_support::long_listing_description();
+  MainWindow window(service);
+  window.url_entry()->setText(QString::fromStdString(VIDEO_URL));
+  window.output_entry()->setText(
+      QString::fromStdString((_directory / "titulky.srt").string()));
+  const auto boxes = click_and_wait(window, Answer::ne);
+  ASSERT_EQ(boxes.size(), 2u);
+  const ShownBox& shown = boxes[1];
+  EXPECT_EQ(shown.summary, QStringLiteral("Video nemá české titulky."));
+  EXPECT_GE(shown.detail.count(QLatin1Char('\n')), 130);
+
+  // The same box with a detail of one line.
+  QMessageBox reference(QMessageBox::Critical, QStringLiteral("Chyba"),
+                        shown.summary, QMessageBox::Ok);
+  reference.setTextFormat(Qt::PlainText);
+  reference.setDetailedText(QStringLiteral("x"));
+  reference.show();
+  QApplication::processEvents();
+  EXPECT_LE(shown.height, reference.height());
+  EXPECT_TRUE(shown.detail_scrolls);
+  // Shown, the detail adds a field of a fixed height, not its 140 lines.
+  EXPECT_LT(shown.expanded_height, shown.height + 300);
 }
 
 // ------------------------------------------------------- the save dialog

@@ -83,7 +83,8 @@ int run(const std::vector<std::string>& args) {
     runner.retrieve(std::move(std::get<front_end::Generation>(started)));
     box = delivered.get_future().get();
   }
-  std::cout << "box: " << box.title << ": " << box.text << std::endl;
+  std::cout << "box: " << box.title << ": " << box.summary << std::endl;
+  if (!box.detail.empty()) std::cout << "detail: " << box.detail << std::endl;
   switch (box.kind) {
     case front_end::BoxKind::information:
       return 0;

@@ -1,7 +1,7 @@
 // Tests of the Win32 main window, driven in-process by messages as a user's
 // clicks and keys would drive it: its controls and their placement, the
-// generate action with the video service stood in for and the real
-// MessageBoxW boxes read back and answered, the save dialog's seam, and the
+// generate action with the video service stood in for and the real task
+// dialogs read back and answered, the save dialog's seam, and the
 // window staying alive while the work runs. Run under Wine, which needs a
 // display (Xvfb) for windows.
 #include "front_end/win32/main_window.hpp"
@@ -122,15 +122,28 @@ void pump(HWND dialog) {
 
 // ------------------------------------------------------------- the boxes
 
-// What a shown MessageBoxW held, read from the box's own controls.
+// What a shown task dialog held, read from its controls as Wine makes
+// them: a static control each for the icon, the summary and the detail
+// (hidden until asked for), a button that shows the detail, and the
+// dialog's buttons.
 struct ShownBox {
   std::string title;
-  std::string text;
+  std::string summary;
+  std::string detail;  // read after the detail was asked for
   HICON icon = nullptr;
-  std::vector<int> buttons;  // ids of the visible buttons
+  std::vector<int> buttons;               // ids of the dialog's buttons
+  std::vector<std::string> button_texts;  // their texts
+  int default_button = 0;
+  std::string show_detail_label;  // the detail's button, before and after
+  std::string hide_detail_label;
+  bool detail_hidden_first = false;  // the detail waits to be asked for
+  bool detail_shown_then = false;    // and is shown when asked
+  int height = 0;                    // the dialog, as it appeared
+  int expanded_height = 0;           // with the detail shown
+  bool buttons_stay = false;         // the buttons did not move for the detail
   bool owned_by_window = false;
   bool window_disabled = false;      // modal: the window takes no input
-  bool text_without_prefix = false;  // "&" shown as it is
+  bool text_without_prefix = false;  // "&" shown as it is, in every text
   bool busy = false;                 // the window's state meanwhile
   bool wait_cursor = false;          // over the window, meanwhile
 };
@@ -145,13 +158,38 @@ HCURSOR cursor_over(HWND window) {
   return GetCursor();
 }
 
-// Reads and answers every message box that the thread shows while it lives:
-// a thread timer fires inside the box's own modal loop too. A question is
-// answered "Ano" when `yes`, else "Ne"; other boxes with OK.
+int height_of(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return rect.bottom - rect.top;
+}
+
+RECT rect_of(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return rect;
+}
+
+bool is_icon(HWND control) {
+  return (GetWindowLongPtrW(control, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
+}
+
+// How a box is answered: a question with its buttons, any box with its
+// close button. (The Escape key closes a task dialog on Windows; Wine 8's
+// task dialog ignores it when there is no Cancel button, so it is not
+// tried here.)
+enum class Answer { ano, ne, close };
+
+// Reads and answers every box that the thread shows while it lives: a
+// thread timer fires inside the box's own modal loop too. A box with a
+// detail has it shown first, to read it. A box is answered as `answer`
+// says; a box without a question with OK, or "Otevřít složku" when
+// `open_folder`.
 class BoxReader {
  public:
-  BoxReader(const MainWindow& window, bool yes = false)
-      : _window(window), _yes(yes) {
+  BoxReader(const MainWindow& window, Answer answer = Answer::ne,
+            bool open_folder = false)
+      : _window(window), _answer(answer), _open_folder(open_folder) {
     current = this;
     _timer = SetTimer(nullptr, 0, 10, &BoxReader::on_timer);
   }
@@ -191,22 +229,54 @@ class BoxReader {
     if (box == nullptr || box == _answered) return;
     ShownBox shown;
     shown.title = narrow(text_of(box));
-    // MessageBoxW's text is the static control with id 0xFFFF.
-    if (const HWND text = GetDlgItem(box, 0xFFFF)) {
-      shown.text = narrow(text_of(text));
-      shown.text_without_prefix =
-          (GetWindowLongPtrW(text, GWL_STYLE) & SS_NOPREFIX) != 0;
-    }
+    shown.height = height_of(box);
+    HWND detail = nullptr;
+    HWND show_detail = nullptr;
+    HWND first_button = nullptr;
+    shown.text_without_prefix = true;
     for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT)) {
-      if (class_of(child) == L"Static" &&
-          (GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-        shown.icon =
-            reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+      const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
+      if (class_of(child) == L"Static") {
+        if (is_icon(child)) {
+          shown.icon =
+              reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+          continue;
+        }
+        if ((style & SS_NOPREFIX) == 0) shown.text_without_prefix = false;
+        if (IsWindowVisible(child)) {
+          shown.summary = narrow(text_of(child));
+        } else {
+          detail = child;
+        }
       }
       if (class_of(child) == L"Button" && IsWindowVisible(child)) {
+        const std::string text = narrow(text_of(child));
+        if (text == "Zobrazit podrobnosti") {
+          show_detail = child;
+          shown.show_detail_label = text;
+          continue;
+        }
+        if (first_button == nullptr) first_button = child;
         shown.buttons.push_back(GetDlgCtrlID(child));
+        shown.button_texts.push_back(text);
+        if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+          shown.default_button = GetDlgCtrlID(child);
+        }
       }
+    }
+    if (detail != nullptr && show_detail != nullptr) {
+      shown.detail_hidden_first = true;
+      const RECT button_before =
+          first_button != nullptr ? rect_of(first_button) : RECT{};
+      SendMessageW(show_detail, BM_CLICK, 0, 0);
+      shown.detail = narrow(text_of(detail));
+      shown.detail_shown_then = IsWindowVisible(detail) != FALSE;
+      shown.hide_detail_label = narrow(text_of(show_detail));
+      shown.expanded_height = height_of(box);
+      const RECT button_after =
+          first_button != nullptr ? rect_of(first_button) : RECT{};
+      shown.buttons_stay = EqualRect(&button_before, &button_after) != FALSE;
     }
     shown.owned_by_window = GetWindow(box, GW_OWNER) == _window.hwnd();
     shown.window_disabled = !IsWindowEnabled(_window.hwnd());
@@ -214,19 +284,31 @@ class BoxReader {
     shown.wait_cursor = cursor_over(_window.url_entry()) == wait_cursor();
     _boxes.push_back(shown);
 
-    int answer = IDOK;
-    if (std::find(shown.buttons.begin(), shown.buttons.end(), IDYES) !=
-        shown.buttons.end()) {
-      answer = _yes ? IDYES : IDNO;
-    }
     _answered = box;
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(box, answer)));
+    if (_answer == Answer::close) {
+      PostMessageW(box, WM_CLOSE, 0, 0);
+      return;
+    }
+    int button = IDOK;
+    const auto has = [&](const std::string& text) {
+      return std::find(shown.button_texts.begin(), shown.button_texts.end(),
+                       text) != shown.button_texts.end();
+    };
+    if (has("Ano")) {
+      button = _answer == Answer::ano ? IDYES : IDNO;
+    } else if (_open_folder && has("Otevřít složku")) {
+      button = shown.buttons[static_cast<std::size_t>(
+          std::find(shown.button_texts.begin(), shown.button_texts.end(),
+                    "Otevřít složku") -
+          shown.button_texts.begin())];
+    }
+    PostMessageW(box, TDM_CLICK_BUTTON, button, 0);
   }
 
   static inline BoxReader* current = nullptr;
   const MainWindow& _window;
-  bool _yes;
+  Answer _answer;
+  bool _open_folder;
   UINT_PTR _timer = 0;
   HWND _answered = nullptr;
   std::vector<ShownBox> _boxes;
@@ -234,19 +316,23 @@ class BoxReader {
 
 // ------------------------------------------------------------- fixtures
 
-// The window with the save dialog stood in for.
+// The window with the save dialog and the shell stood in for.
 class ScriptedWindow : public MainWindow {
  public:
   using MainWindow::MainWindow;
 
   std::optional<std::string> dialog_answer;
   std::vector<std::string> dialog_proposals;
+  std::vector<std::string> files_shown;
 
  protected:
   std::optional<std::string> choose_output_file(
       const std::string& proposal) override {
     dialog_proposals.push_back(proposal);
     return dialog_answer;
+  }
+  void show_in_folder(const std::string& file) override {
+    files_shown.push_back(file);
   }
 };
 
@@ -308,14 +394,15 @@ class Win32Window : public ::testing::Test {
   // the window is idle again.
   std::vector<ShownBox> press(const std::string& video_url,
                               const std::string& output_filename,
-                              bool yes = false) {
+                              Answer answer = Answer::ne) {
     set_text(_window->url_entry(), video_url);
     set_text(_window->output_entry(), output_filename);
-    return press_again(yes);
+    return press_again(answer);
   }
 
-  std::vector<ShownBox> press_again(bool yes = false) {
-    BoxReader reader(*_window, yes);
+  std::vector<ShownBox> press_again(Answer answer = Answer::ne,
+                                    bool open_folder = false) {
+    BoxReader reader(*_window, answer, open_folder);
     click(_window->generate_button());
     EXPECT_TRUE(pump_until(_window->hwnd(), [&] {
       return !_window->busy() && !reader.boxes().empty() && !reader.showing();
@@ -334,15 +421,29 @@ class Win32Window : public ::testing::Test {
     return contents;
   }
 
+  // A box with OK: `summary` shown, `detail` (none: empty) behind
+  // "Zobrazit podrobnosti".
   static void expect_box(const std::vector<ShownBox>& boxes,
-                         const std::string& title, const std::string& text,
-                         LPCWSTR icon) {
+                         const std::string& title, const std::string& summary,
+                         const std::string& detail, LPCWSTR icon,
+                         const std::vector<std::string>& buttons = {"OK"}) {
     ASSERT_EQ(boxes.size(), 1u);
     const ShownBox& box = boxes[0];
     EXPECT_EQ(box.title, title);
-    EXPECT_EQ(box.text, text);
+    EXPECT_EQ(box.summary, summary);
+    EXPECT_EQ(box.detail, detail);
+    if (!detail.empty()) {
+      EXPECT_TRUE(box.detail_hidden_first);
+      EXPECT_TRUE(box.detail_shown_then);
+      EXPECT_EQ(box.show_detail_label, "Zobrazit podrobnosti");
+      EXPECT_EQ(box.hide_detail_label, "Skrýt podrobnosti");
+    } else {
+      EXPECT_TRUE(box.show_detail_label.empty());
+    }
     EXPECT_EQ(box.icon, LoadIconW(nullptr, icon));
-    EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+    EXPECT_EQ(box.button_texts, buttons);
+    EXPECT_EQ(box.buttons.back(), IDOK);
+    EXPECT_EQ(box.default_button, IDOK);
     EXPECT_TRUE(box.owned_by_window);
     EXPECT_TRUE(box.window_disabled);
     EXPECT_TRUE(box.text_without_prefix);
@@ -353,12 +454,13 @@ class Win32Window : public ::testing::Test {
   static void expect_success_box(const std::vector<ShownBox>& boxes,
                                  const std::string& file_name) {
     expect_box(boxes, "Hotovo", "Titulky byly uloženy jako " + file_name + ".",
-               IDI_INFORMATION);
+               "", IDI_INFORMATION, {"Otevřít složku", "OK"});
   }
 
   static void expect_error_box(const std::vector<ShownBox>& boxes,
-                               const std::string& text) {
-    expect_box(boxes, "Chyba", text, IDI_ERROR);
+                               const std::string& summary,
+                               const std::string& detail = "") {
+    expect_box(boxes, "Chyba", summary, detail, IDI_ERROR);
   }
 
   std::shared_ptr<StandInService> _service = std::make_shared<StandInService>();
@@ -631,6 +733,7 @@ TEST_F(Win32Window, SettlesTheSuffixAndKeepsCzechNames) {
       {"suffix kept", "titulky.srt", "titulky.srt"},
       {"suffix then a space", "titulky.srt x", "titulky.srt x.srt"},
       {"Czech name", "Přednáška č. 3", "Přednáška č. 3.srt"},
+      {"ampersand, shown as it is", "Tom & Jerry", "Tom & Jerry.srt"},
   };
   const std::string expected = expected_contents();
   for (const SuffixCase& c : cases) {
@@ -645,23 +748,53 @@ TEST_F(Win32Window, SettlesTheSuffixAndKeepsCzechNames) {
   }
 }
 
-TEST_F(Win32Window, FailuresShowThePrefixAndTheMessage) {
+// "Otevřít složku" beside OK asks the shell to show the file written, a
+// relative name as a full path; OK and the close button ask nothing.
+TEST_F(Win32Window, OpenFolderShowsTheWrittenFile) {
+  const std::string output = (_directory / "titulky.srt").string();
+  set_text(_window->url_entry(), VIDEO_URL);
+  set_text(_window->output_entry(), output);
+  for (const Answer dismissal : {Answer::ne, Answer::close}) {
+    expect_success_box(press_again(dismissal), output);
+    EXPECT_TRUE(_window->files_shown.empty());
+  }
+  expect_success_box(press_again(Answer::ne, /*open_folder=*/true), output);
+  EXPECT_EQ(_window->files_shown, std::vector<std::string>{output});
+
+  // A bare name is written in the current folder, and shown there.
+  const fs::path previous = fs::current_path();
+  fs::current_path(_directory);
+  set_text(_window->output_entry(), "relativni");
+  const auto boxes = press_again(Answer::ne, /*open_folder=*/true);
+  fs::current_path(previous);
+  expect_success_box(boxes, "relativni.srt");
+  ASSERT_EQ(_window->files_shown.size(), 2u);
+  EXPECT_EQ(_window->files_shown[1],
+            narrow((_directory / L"relativni.srt").native()));
+}
+
+// The task dialog shows the action's Czech summary; the failure's exact
+// text waits behind "Zobrazit podrobnosti".
+TEST_F(Win32Window, FailureShowsTheSummaryAndHoldsTheDetail) {
   struct FailureCase {
     const char* name;
     std::function<void()> fail;
-    std::string expected_text;
+    std::string summary;
+    std::string detail;
   };
   const sublimo::TranscriptsDisabled disabled("Ab3_De6-Gh9");
+  const std::string unexpected =
+      "Při získávání titulků nastala neočekávaná chyba.";
   const std::vector<FailureCase> cases = {
       {"retrieval failure", [&] { throw disabled; },
-       ERROR_PREFIX + disabled.what()},
+       "Video nemá žádné titulky.", ERROR_PREFIX + disabled.what()},
       {"platform failure",
        [] { throw std::runtime_error("couldn't resolve host name"); },
-       ERROR_PREFIX + "couldn't resolve host name"},
+       unexpected, ERROR_PREFIX + "couldn't resolve host name"},
       {"text with an ampersand and markup",
-       [] { throw std::runtime_error("<b>R&D</b> at '<html>'"); },
+       [] { throw std::runtime_error("<b>R&D</b> at '<html>'"); }, unexpected,
        ERROR_PREFIX + "<b>R&D</b> at '<html>'"},
-      {"not a std::exception", [] { throw 42; },
+      {"not a std::exception", [] { throw 42; }, unexpected,
        ERROR_PREFIX + "unknown failure"},
   };
   for (const FailureCase& c : cases) {
@@ -671,12 +804,12 @@ TEST_F(Win32Window, FailuresShowThePrefixAndTheMessage) {
       return _service->entries;
     };
     const auto boxes = press(VIDEO_URL, (_directory / "titulky").string());
-    expect_error_box(boxes, c.expected_text);
+    expect_error_box(boxes, c.summary, c.detail);
     EXPECT_TRUE(files_in(_directory).empty());
   }
 }
 
-TEST_F(Win32Window, WriteFailureShowsTheFileSystemMessage) {
+TEST_F(Win32Window, WriteFailureNamesTheFileAndHoldsTheSystemsText) {
   const fs::path output = _directory / "chybi" / "titulky";
   std::string write_failure;
   try {
@@ -686,51 +819,99 @@ TEST_F(Win32Window, WriteFailureShowsTheFileSystemMessage) {
     write_failure = e.what();
   }
   const auto boxes = press(VIDEO_URL, output.string());
-  expect_error_box(boxes, ERROR_PREFIX + write_failure);
+  expect_error_box(
+      boxes,
+      "Titulky se nepodařilo uložit do souboru „" + output.string() + ".srt“.",
+      ERROR_PREFIX + write_failure);
   // Retrieved first, then the write failed; nothing was created.
   EXPECT_EQ(_service->calls().size(), 2u);
   EXPECT_TRUE(files_in(_directory).empty());
 }
 
+// Two English tracks and 125 translation languages: the listing in the
+// detail is about 140 lines, yet the box is as tall as for a short listing,
+// and the detail, once shown, opens below the buttons, which stay in
+// reach.
+TEST_F(Win32Window, LongListingKeepsTheBoxAtTheSummarysHeight) {
+  _service->description = test_support::long_listing_description();
+  const auto long_listing = press(VIDEO_URL, (_directory / "a").string());
+  _service->description = test_support::caption_description(
+      test_support::caption_track("en", "English"));
+  const auto short_listing = press_again();
+  ASSERT_EQ(long_listing.size(), 2u);  // the question, then the error
+  ASSERT_EQ(short_listing.size(), 1u);
+  const ShownBox& shown = long_listing[1];
+  EXPECT_EQ(shown.summary, "Video nemá české titulky.");
+  EXPECT_EQ(short_listing[0].summary, shown.summary);
+  EXPECT_GE(std::count(shown.detail.begin(), shown.detail.end(), '\n'), 130);
+  EXPECT_LT(std::count(short_listing[0].detail.begin(),
+                       short_listing[0].detail.end(), '\n'),
+            30);
+  EXPECT_EQ(shown.height, short_listing[0].height);
+  EXPECT_GT(shown.expanded_height, shown.height);
+  EXPECT_TRUE(shown.buttons_stay);
+}
+
 // -------------------------------------------------- machine translation
 
+// The question's own buttons, "Ano" first and the default; every answer
+// but "Ano" (the close button too) gives the box of a video without Czech
+// captions.
 TEST_F(Win32Window, QuestionOffersTheMachineTranslation) {
   _service->description = test_support::caption_description(
       test_support::caption_track("en", "English", "", true));
   const fs::path output = _directory / "titulky.srt";
+  set_text(_window->url_entry(), VIDEO_URL);
+  set_text(_window->output_entry(), output.string());
   const std::string question =
       "Video nemá české titulky. Vytvořit je strojovým překladem z jazyka "
       "„English“?";
 
-  // "Ne": the error a video without Czech gives.
-  auto boxes = press(VIDEO_URL, output.string(), /*yes=*/false);
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].title, "Titulky");
-  EXPECT_EQ(boxes[0].text, question);
-  EXPECT_EQ(boxes[0].icon, LoadIconW(nullptr, IDI_QUESTION));
-  EXPECT_EQ(boxes[0].buttons, (std::vector<int>{IDYES, IDNO}));
-  EXPECT_TRUE(boxes[0].owned_by_window);
-  EXPECT_FALSE(boxes[0].busy);
-  EXPECT_FALSE(boxes[0].wait_cursor);
-  EXPECT_EQ(boxes[1].title, "Chyba");
-  EXPECT_TRUE(boxes[1].text.starts_with(ERROR_PREFIX + "\n")) << boxes[1].text;
-  EXPECT_NE(boxes[1].text.find("['cs']"), std::string::npos);
-  EXPECT_FALSE(fs::exists(output));
-  EXPECT_EQ(_service->calls().size(), 1u);  // the listing only
+  struct AnswerCase {
+    const char* name;
+    Answer answer;
+  };
+  std::size_t listings = 0;
+  for (const AnswerCase& c :
+       {AnswerCase{"Ne", Answer::ne}, AnswerCase{"closed", Answer::close}}) {
+    SCOPED_TRACE(c.name);
+    const auto boxes = press_again(c.answer);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].title, "Titulky");
+    EXPECT_EQ(boxes[0].summary, question);
+    EXPECT_TRUE(boxes[0].detail.empty());
+    EXPECT_EQ(boxes[0].icon, LoadIconW(nullptr, IDI_QUESTION));
+    EXPECT_EQ(boxes[0].buttons, (std::vector<int>{IDYES, IDNO}));
+    EXPECT_EQ(boxes[0].button_texts, (std::vector<std::string>{"Ano", "Ne"}));
+    EXPECT_EQ(boxes[0].default_button, IDYES);
+    EXPECT_TRUE(boxes[0].owned_by_window);
+    EXPECT_FALSE(boxes[0].busy);
+    EXPECT_FALSE(boxes[0].wait_cursor);
+    EXPECT_EQ(boxes[1].title, "Chyba");
+    EXPECT_EQ(boxes[1].summary, "Video nemá české titulky.");
+    EXPECT_TRUE(boxes[1].detail.starts_with(ERROR_PREFIX + "\n"))
+        << boxes[1].detail;
+    EXPECT_NE(boxes[1].detail.find("['cs']"), std::string::npos);
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_EQ(_service->calls().size(), ++listings);  // listings only
+  }
 
   // "Ano": the English track translated into Czech, the catalogue reused.
-  boxes = press_again(/*yes=*/true);
+  const auto boxes = press_again(Answer::ano);
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].text, question);
+  EXPECT_EQ(boxes[0].summary, question);
   EXPECT_EQ(boxes[1].title, "Hotovo");
-  EXPECT_EQ(boxes[1].text,
+  EXPECT_EQ(boxes[1].button_texts,
+            (std::vector<std::string>{"Otevřít složku", "OK"}));
+  EXPECT_EQ(boxes[1].summary,
             "Titulky (strojový překlad z jazyka English) byly uloženy jako " +
                 output.string() + ".");
   EXPECT_EQ(boxes[1].icon, LoadIconW(nullptr, IDI_INFORMATION));
   const auto calls = _service->calls();
-  ASSERT_EQ(calls.size(), 3u);
-  EXPECT_EQ(calls[1], "list Ab3_De6-Gh9");
-  EXPECT_NE(calls[2].find("tlang=cs"), std::string::npos) << calls[2];
+  ASSERT_EQ(calls.size(), listings + 2);
+  EXPECT_EQ(calls[listings], "list Ab3_De6-Gh9");
+  EXPECT_NE(calls[listings + 1].find("tlang=cs"), std::string::npos)
+      << calls[listings + 1];
   EXPECT_EQ(read_file(output), expected_contents());
 }
 
