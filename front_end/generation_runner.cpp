@@ -69,6 +69,11 @@ void GenerationRunner::abandon() {
   _shared->abandoned = true;
 }
 
+bool GenerationRunner::abandoned() const {
+  const std::lock_guard lock(_shared->mutex);
+  return _shared->abandoned;
+}
+
 void GenerationRunner::run(MessageBox (Generation::*step)()) {
   if (!_generation) throw std::logic_error("nothing to run");
   // Made here, on the window's thread, so that the worker has a box to

@@ -42,6 +42,9 @@ class GenerationRunner {
   // it, milliseconds); the network part is left to end by itself, its
   // outcome dropped.
   void abandon();
+  // Whether abandon() was called: a box that arrives afterwards, queued
+  // before the close, is the window's to drop.
+  bool abandoned() const;
 
   // Worker threads of this process still running, abandoned ones included.
   static int running_workers();

@@ -188,6 +188,11 @@ void MainWindow::generate_srt() {
 }
 
 void MainWindow::on_outcome(const MessageBox& box) {
+  // A box the worker queued just before the window closed: the window is
+  // only hidden until the event loop ends, and a box now would have no
+  // window, start no work that could be shown, and keep the program
+  // running after it.
+  if (_runner.abandoned()) return;
   // The cursor is back to normal before any box appears.
   set_busy(false);
   if (box.kind != BoxKind::question) {

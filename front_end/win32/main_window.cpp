@@ -242,8 +242,11 @@ void MainWindow::on_failure(std::exception_ptr failure) {
     text = e.what();
   } catch (...) {
   }
-  set_busy(false);
-  show_box({BoxKind::error, "Chyba", text});
+  // Work in progress keeps the window busy until its box arrives: a press
+  // now would start a second worker, and the first one's question would be
+  // answered to the second.
+  show_box({BoxKind::error, "Chyba",
+            "V okně programu nastala neočekávaná chyba.", text});
 }
 
 LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -481,8 +484,10 @@ void MainWindow::generate_srt() {
     show_box(*box);
     return;
   }
-  set_busy(true);
+  // Busy only once the worker runs: a worker that cannot start leaves the
+  // window as it was.
   _runner.retrieve(std::get<Generation>(std::move(started)));
+  set_busy(true);
 }
 
 void MainWindow::post_outcome(MessageBox box) {
@@ -511,8 +516,8 @@ void MainWindow::on_outcome(const MessageBox& box) {
   const bool yes = show_box(box);
   if (box.kind != BoxKind::question || hwnd() == nullptr) return;
   if (yes) {
-    set_busy(true);
     _runner.translate();
+    set_busy(true);
   } else {
     show_box(_runner.decline());
   }

@@ -69,12 +69,15 @@ class MainWindow : public BaseWindow<MainWindow> {
   // with the file selected. Virtual so that tests can stand in for the
   // shell. A folder that cannot be shown changes nothing.
   virtual void show_in_folder(const std::string& file);
+  // Reports a failure outside the action (the window procedure's: a font
+  // that cannot be made, a control Windows refused) in an error box; the
+  // work in progress goes on. Protected so that tests can report one.
+  void on_failure(std::exception_ptr failure);
 
  private:
   friend class BaseWindow<MainWindow>;
 
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
-  void on_failure(std::exception_ptr failure);
   [[noreturn]] void on_creation_failed();
 
   void create_controls();

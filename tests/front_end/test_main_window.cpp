@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QAbstractButton>
@@ -1098,6 +1100,74 @@ TEST_F(GenerateSrt, WindowStaysAliveAndBusyWhileTheWorkRuns) {
   EXPECT_FALSE(window.url_entry()->isReadOnly());
   EXPECT_FALSE(window.output_entry()->isReadOnly());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A box the worker queued just before the window closed is dropped when it
+// arrives: the window's thread is held until the worker has handed its box
+// over and ended, then the window is closed as a user closes it. No box
+// appears, no work starts (the question's "Ano" would start some), and the
+// event loop ends as it does without a box on its way.
+TEST_F(GenerateSrt, BoxQueuedBeforeTheCloseIsDropped) {
+  struct Case {
+    const char* name;
+    std::string description;
+    std::size_t calls;  // only the listing for the question
+  };
+  const Case cases[] = {
+      {"success",
+       test_support::caption_description(
+           test_support::caption_track("cs", "Czech")),
+       2},
+      {"question",
+       test_support::caption_description(
+           test_support::caption_track("en", "English", "", true)),
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto service = std::make_shared<test_support::StandInService>();
+    service->description = c.description;
+    MainWindow window(service);
+    window.url_entry()->setText(QString::fromStdString(VIDEO_URL));
+    window.output_entry()->setText(
+        QString::fromStdString((_directory / "titulky.srt").string()));
+    window.show();
+
+    bool box_appeared = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (auto* box =
+              qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        box_appeared = true;
+        box->defaultButton()->click();  // "Ano" for the question
+      }
+    });
+    watch.start(5);
+    bool timed_out = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&] {
+      timed_out = true;
+      QApplication::exit(1);
+    });
+    deadline.start(20000);
+    QTimer::singleShot(0, &window, [&] {
+      window.generate_button()->click();
+      while (front_end::GenerationRunner::running_workers() > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      window.close();
+    });
+
+    const int exit_code = QApplication::exec();
+    EXPECT_FALSE(timed_out) << "the event loop did not end";
+    EXPECT_EQ(exit_code, 0);
+    EXPECT_FALSE(box_appeared);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_TRUE(process_events_until(
+        [] { return front_end::GenerationRunner::running_workers() == 0; }));
+    EXPECT_EQ(service->calls().size(), c.calls);
+  }
 }
 
 TEST_F(GenerateSrt, ClosingWhileTheWorkRunsShowsNothingAndWritesNothing) {

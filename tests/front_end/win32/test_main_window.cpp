@@ -320,6 +320,7 @@ class BoxReader {
 class ScriptedWindow : public MainWindow {
  public:
   using MainWindow::MainWindow;
+  using MainWindow::on_failure;
 
   std::optional<std::string> dialog_answer;
   std::vector<std::string> dialog_proposals;
@@ -959,6 +960,39 @@ TEST_F(Win32Window, SaveDialogFillsTheFileNameField) {
 
 int timer_ticks = 0;
 void CALLBACK count_tick(HWND, UINT, UINT_PTR, DWORD) { ++timer_ticks; }
+
+// A failure of the window itself while the work runs is reported, and the
+// window stays busy until the work's own box: a second press must not start
+// a second worker, which would take the first one's question.
+TEST_F(Win32Window, FailureOutsideTheActionKeepsTheWorkBusy) {
+  set_text(_window->url_entry(), VIDEO_URL);
+  const fs::path output = _directory / "titulky.srt";
+  set_text(_window->output_entry(), output.string());
+  _service->hold();
+  BoxReader reader(*_window);
+  click(_window->generate_button());
+  ASSERT_TRUE(pump_until(_window->hwnd(), [&] { return _service->waiting(); }));
+
+  _window->on_failure(std::make_exception_ptr(
+      std::runtime_error("CreateFontIndirectW failed")));
+  ASSERT_EQ(reader.boxes().size(), 1u);
+  EXPECT_EQ(reader.boxes()[0].title, "Chyba");
+  EXPECT_EQ(reader.boxes()[0].summary,
+            "V okně programu nastala neočekávaná chyba.");
+  EXPECT_EQ(reader.boxes()[0].detail, "CreateFontIndirectW failed");
+  EXPECT_TRUE(_window->busy());
+  EXPECT_FALSE(IsWindowEnabled(_window->generate_button()));
+  click(_window->generate_button());
+  EXPECT_EQ(_service->calls().size(), 1u);
+
+  _service->release();
+  ASSERT_TRUE(pump_until(_window->hwnd(), [&] {
+    return !_window->busy() && reader.boxes().size() == 2 && !reader.showing();
+  }));
+  EXPECT_EQ(reader.boxes()[1].title, "Hotovo");
+  EXPECT_TRUE(IsWindowEnabled(_window->generate_button()));
+  EXPECT_EQ(_service->calls().size(), 2u);  // one listing, one fetch
+}
 
 TEST_F(Win32Window, StaysAliveAndBusyWhileTheWorkRuns) {
   set_text(_window->url_entry(), VIDEO_URL);
