@@ -15,7 +15,9 @@
 // The library's platform failures pass through unwrapped; their types tell
 // the boxes apart. Only this file names them.
 #include "http/session.hpp"
+#include "platform/file.hpp"
 #include "text/number.hpp"
+#include "text/utf8.hpp"
 #include "youtube/timed_text.hpp"
 
 namespace front_end {
@@ -206,15 +208,29 @@ Generation::Generation(std::shared_ptr<CaptionService> service,
       _output_filename(std::move(output_filename)),
       _write(write_srt) {}
 
-std::variant<MessageBox, Generation> Generation::start(
-    std::shared_ptr<CaptionService> service, std::string_view video_url,
-    std::string_view output_filename) {
+Start Generation::start(std::shared_ptr<CaptionService> service,
+                        std::string_view video_url,
+                        std::string_view output_filename) {
   std::optional<std::string> video_id = extract_video_id(video_url);
   if (!video_id) {
     return MessageBox{BoxKind::error, "Chyba", "Neplatná adresa videa!"};
   }
+  if (sublimo::detail::trim_white_space(output_filename).empty()) {
+    return FileNameNeeded{*video_id + std::string(SRT_SUFFIX)};
+  }
+  std::string settled = with_srt_suffix(std::string(output_filename));
+  // Checked before any request, as typed (a final dot or space) and as it
+  // would be written (NUL.srt is the null device).
+  if (sublimo::detail::is_refused_file_name(output_filename) ||
+      sublimo::detail::is_refused_file_name(settled)) {
+    const std::string_view name =
+        output_filename.substr(output_filename.find_last_of("\\/") + 1);
+    return MessageBox{BoxKind::error, "Chyba",
+                      "Název souboru „" + std::string(name) +
+                          "“ Windows nedovolují. Zvolte jiný."};
+  }
   return Generation(std::move(service), std::move(*video_id),
-                    with_srt_suffix(std::string(output_filename)));
+                    std::move(settled));
 }
 
 MessageBox Generation::retrieve() {

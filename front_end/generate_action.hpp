@@ -79,15 +79,33 @@ class YouTubeService final : public CaptionService {
       const sublimo::Transcript& transcript) override;
 };
 
+// An empty file-name field: the window asks for a name in its save dialog,
+// proposing `proposal` ("{id}.srt"), puts the chosen path into the field
+// and starts again; Cancel ends the press quietly.
+struct FileNameNeeded {
+  std::string proposal;
+
+  friend bool operator==(const FileNameNeeded&,
+                         const FileNameNeeded&) = default;
+};
+
+class Generation;
+using Start = std::variant<MessageBox, FileNameNeeded, Generation>;
+
 // One press of "Generuj", from the fields to the last box.
 class Generation {
  public:
   // Window thread: the fields exactly as typed. Without a video id in the
-  // address, the error box to show, and nothing else happens; otherwise the
-  // work to run.
-  static std::variant<MessageBox, Generation> start(
-      std::shared_ptr<CaptionService> service, std::string_view video_url,
-      std::string_view output_filename);
+  // address, the error box to show; with an empty (or blank) file name,
+  // the request for one; with a name the system refuses (Windows' device
+  // names and characters, checked on Windows only), its error box. In each
+  // case nothing else happens. Otherwise the work to run.
+  static Start start(std::shared_ptr<CaptionService> service,
+                     std::string_view video_url,
+                     std::string_view output_filename);
+
+  // The file the work writes: the name as typed, ".srt" added.
+  const std::string& output_filename() const { return _output_filename; }
 
   // Worker thread: reads the catalogue once, fetches the Czech transcript
   // (a manually created track before a generated one) and writes the file.

@@ -10,6 +10,10 @@
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  // The settings (the save dialog's last folder) are kept under these
+  // names: ~/.config/titulky/titulky.conf.
+  QApplication::setOrganizationName(QStringLiteral("titulky"));
+  QApplication::setApplicationName(QStringLiteral("titulky"));
   // The installed menu entry and icon bear the application id: the desktop
   // ties the window to them by it (on Wayland by this name alone).
   QGuiApplication::setDesktopFileName(QStringLiteral(TITULKY_APP_ID));

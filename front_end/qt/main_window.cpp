@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -25,6 +26,10 @@
 namespace front_end {
 
 namespace {
+
+// Where the save dialog's last folder is kept, in the settings of the
+// application (titulky/titulky: ~/.config/titulky/titulky.conf).
+const QString FOLDER_SETTING = QStringLiteral("save_dialog/folder");
 
 constexpr int WINDOW_WIDTH = 500;
 constexpr int WINDOW_HEIGHT = 250;
@@ -179,6 +184,12 @@ void MainWindow::generate_srt() {
   if (_busy) return;
   auto started = Generation::start(_service, _url_entry->text().toStdString(),
                                    _output_entry->text().toStdString());
+  if (const auto* needed = std::get_if<FileNameNeeded>(&started)) {
+    // No name typed: the save dialog asks for one, as "Procházet…" does.
+    if (!ask_for_file(QString::fromStdString(needed->proposal))) return;
+    started = Generation::start(_service, _url_entry->text().toStdString(),
+                                _output_entry->text().toStdString());
+  }
   if (auto* box = std::get_if<MessageBox>(&started)) {
     show_box(*box);
     return;
@@ -269,21 +280,25 @@ void MainWindow::set_busy(bool busy) {
 
 void MainWindow::browse() {
   if (_busy) return;
-  if (_last_folder.isEmpty()) {
-    _last_folder =
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  }
-  // The field's text as the proposed name; a name without a folder starts
-  // in the last folder used.
-  const QString typed = _output_entry->text();
-  const QFileInfo typed_file(typed);
-  const QString proposal = typed.isEmpty() || typed_file.isRelative()
-                               ? QDir(_last_folder).filePath(typed)
-                               : typed;
+  ask_for_file(_output_entry->text());
+}
+
+bool MainWindow::ask_for_file(const QString& name) {
+  // A name without a folder starts in the folder used last.
+  const QString proposal = name.isEmpty() || QFileInfo(name).isRelative()
+                               ? QDir(dialog_folder()).filePath(name)
+                               : name;
   const std::optional<QString> chosen = choose_output_file(proposal);
-  if (!chosen || chosen->isEmpty()) return;
-  _last_folder = QFileInfo(*chosen).absolutePath();
+  if (!chosen || chosen->isEmpty()) return false;
+  QSettings().setValue(FOLDER_SETTING, QFileInfo(*chosen).absolutePath());
   _output_entry->setText(QDir::toNativeSeparators(*chosen));
+  return true;
+}
+
+QString MainWindow::dialog_folder() {
+  const QString stored = QSettings().value(FOLDER_SETTING).toString();
+  if (!stored.isEmpty() && QFileInfo(stored).isDir()) return stored;
+  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 std::optional<QString> MainWindow::choose_output_file(const QString& proposal) {

@@ -58,6 +58,13 @@ class MainWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The save dialog proposing `name`; the chosen path goes into the
+  // file-name field and its folder is remembered. False when cancelled.
+  bool ask_for_file(const QString& name);
+  // The folder the dialog starts in: the one used last, kept across runs
+  // in the application's settings, or Documents when there is none or it
+  // is gone.
+  static QString dialog_folder();
   void set_busy(bool busy);
   void on_outcome(const MessageBox& box);
   // Shows a modal box; true when a question was answered "Ano".
@@ -70,7 +77,6 @@ class MainWindow : public QWidget {
   std::shared_ptr<CaptionService> _service;
   GenerationRunner _runner;
   bool _busy = false;
-  QString _last_folder;  // of the save dialog; empty: Documents
 };
 
 }  // namespace front_end

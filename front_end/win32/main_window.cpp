@@ -117,6 +117,44 @@ fs::path documents_folder() {
   return fs::path(path.get());
 }
 
+// Where the save dialog's last folder is kept between runs.
+constexpr const wchar_t* SETTINGS_KEY = L"Software\\titulky";
+constexpr const wchar_t* FOLDER_VALUE = L"SaveFolder";
+
+// The folder kept under SETTINGS_KEY; empty when there is none.
+fs::path stored_folder() {
+  DWORD size = 0;
+  if (RegGetValueW(HKEY_CURRENT_USER, SETTINGS_KEY, FOLDER_VALUE, RRF_RT_REG_SZ,
+                   nullptr, nullptr, &size) != ERROR_SUCCESS) {
+    return {};
+  }
+  std::wstring folder(size / sizeof(wchar_t), L'\0');
+  if (RegGetValueW(HKEY_CURRENT_USER, SETTINGS_KEY, FOLDER_VALUE, RRF_RT_REG_SZ,
+                   nullptr, folder.data(), &size) != ERROR_SUCCESS) {
+    return {};
+  }
+  folder.resize(std::wcslen(folder.c_str()));
+  return folder;
+}
+
+// Keeps `folder` for the next dialog, in this run and later ones. A folder
+// that cannot be kept is only not remembered: the dialog still works.
+void store_folder(const fs::path& folder) {
+  const std::wstring& text = folder.native();
+  RegSetKeyValueW(HKEY_CURRENT_USER, SETTINGS_KEY, FOLDER_VALUE, REG_SZ,
+                  text.c_str(),
+                  static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+}
+
+// The folder the save dialog starts in: the one used last, or Documents
+// when there is none or it is gone.
+fs::path dialog_folder() {
+  const fs::path stored = stored_folder();
+  std::error_code error;
+  if (!stored.empty() && fs::is_directory(stored, error)) return stored;
+  return documents_folder();
+}
+
 UINT message_box_type(BoxKind kind) {
   switch (kind) {
     case BoxKind::information:
@@ -480,6 +518,12 @@ void MainWindow::generate_srt() {
   if (_busy) return;
   auto started = Generation::start(_service, narrow(window_text(_url_entry)),
                                    narrow(window_text(_output_entry)));
+  if (const auto* needed = std::get_if<FileNameNeeded>(&started)) {
+    // No name typed: the save dialog asks for one, as "Procházet…" does.
+    if (!ask_for_file(widen(needed->proposal))) return;
+    started = Generation::start(_service, narrow(window_text(_url_entry)),
+                                narrow(window_text(_output_entry)));
+  }
   if (const auto* box = std::get_if<MessageBox>(&started)) {
     show_box(*box);
     return;
@@ -646,16 +690,19 @@ void MainWindow::refresh_cursor() const {
 
 void MainWindow::browse() {
   if (_busy) return;
-  if (_last_folder.empty()) _last_folder = documents_folder();
-  // The field's text as the proposed name; a name without a folder starts
-  // in the last folder used.
-  const fs::path proposal = _last_folder / fs::path(window_text(_output_entry));
+  ask_for_file(window_text(_output_entry));
+}
+
+bool MainWindow::ask_for_file(const std::wstring& name) {
+  // A name without a folder starts in the folder used last.
+  const fs::path proposal = dialog_folder() / fs::path(name);
   const std::optional<std::string> chosen =
       choose_output_file(narrow(proposal.native()));
-  if (!chosen || chosen->empty()) return;
+  if (!chosen || chosen->empty()) return false;
   const fs::path chosen_path(widen(*chosen));
-  _last_folder = chosen_path.parent_path();
+  store_folder(chosen_path.parent_path());
   SetWindowTextW(_output_entry, chosen_path.native().c_str());
+  return true;
 }
 
 std::optional<std::string> MainWindow::choose_output_file(

@@ -84,6 +84,11 @@ class MainWindow : public BaseWindow<MainWindow> {
   // The font, the natural sizes and the icons for the current DPI.
   void apply_dpi();
   void place_controls();
+  // The save dialog proposing `name`; the chosen path goes into the
+  // file-name field, and its folder is kept for the next dialog, also in
+  // later runs (HKEY_CURRENT_USER\Software\titulky, SaveFolder). False
+  // when cancelled.
+  bool ask_for_file(const std::wstring& name);
   void set_busy(bool busy);
   void refresh_cursor() const;
   // Called on the worker thread.
@@ -113,7 +118,6 @@ class MainWindow : public BaseWindow<MainWindow> {
   // the button that had it when the work started.
   HWND _focus = nullptr;
   HWND _focus_after_work = nullptr;
-  std::filesystem::path _last_folder;  // of the save dialog; empty: Documents
 };
 
 }  // namespace front_end::win32

@@ -166,6 +166,58 @@ TEST_F(Action, AddressWithoutIdGivesTheErrorBoxAndAsksNothing) {
   EXPECT_TRUE(_service->calls().empty());
 }
 
+// What the action makes of a file name before any request: the file it
+// writes, the request for a name, or the box for a name Windows refuses
+// (on Windows; elsewhere those are ordinary names).
+TEST_F(Action, FileNamesBeforeAnyRequest) {
+  const auto outcome = [this](const std::string& typed) -> std::string {
+    const auto started = Generation::start(_service, VIDEO_URL, typed);
+    if (const auto* box = std::get_if<MessageBox>(&started)) {
+      EXPECT_EQ(box->title, "Chyba");
+      return "box: " + box->summary;
+    }
+    if (const auto* needed = std::get_if<front_end::FileNameNeeded>(&started)) {
+      return "dialog: " + needed->proposal;
+    }
+    return "file: " + std::get<Generation>(started).output_filename();
+  };
+  const auto refused = [](const std::string& name) {
+#ifdef _WIN32
+    return "box: Název souboru „" + name + "“ Windows nedovolují. Zvolte jiný.";
+#else
+    return "file: " + name + (name.ends_with(".srt") ? "" : ".srt");
+#endif
+  };
+  struct Case {
+    const char* typed;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"", "dialog: Ab3_De6-Gh9.srt"},
+      {"   ", "dialog: Ab3_De6-Gh9.srt"},
+      {"NUL", refused("NUL")},
+      {"nul.txt", refused("nul.txt")},
+      {"Com1.srt", refused("Com1.srt")},
+      {"LPT9", refused("LPT9")},
+      {"a?b", refused("a?b")},
+      {"a:b", refused("a:b")},
+      {"konec.", refused("konec.")},
+      {"konec ", refused("konec ")},
+      {"C:\\Users\\x\\a.srt", "file: C:\\Users\\x\\a.srt"},
+      {"Přednáška č. 3", "file: Přednáška č. 3.srt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("typed: '") + c.typed + "'");
+    EXPECT_EQ(outcome(c.typed), c.expected);
+  }
+#ifdef _WIN32
+  // The box names the last part of the path, as typed.
+  EXPECT_EQ(outcome("C:\\Users\\x\\con"),
+            "box: Název souboru „con“ Windows nedovolují. Zvolte jiný.");
+#endif
+  EXPECT_TRUE(_service->calls().empty());
+}
+
 TEST_F(Action, SettlesTheSuffix) {
   struct SuffixCase {
     const char* typed;

@@ -32,6 +32,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -68,7 +69,11 @@ class QtApplicationEnvironment : public ::testing::Environment {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
       qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // The save dialog's folder is kept in the settings: the tests' own,
+    // in Qt's test locations, never the user's.
+    QStandardPaths::setTestModeEnabled(true);
     _application = std::make_unique<QApplication>(_argc, _argv);
+    QApplication::setOrganizationName(QStringLiteral("titulky-tests"));
     _qt_czech = std::make_unique<QTranslator>();
     qt_czech_installed = front_end::install_qt_czech(*_qt_czech);
   }
@@ -541,6 +546,7 @@ class GenerateSrt : public ::testing::Test {
     ASSERT_TRUE(_temporary.isValid());
     _directory = fs::path(_temporary.path().toStdString());
     _window.retrieval = [this](const std::string&) { return _transcript; };
+    QSettings().clear();  // no folder from an earlier test
   }
 
   // Fills the fields, presses the button and returns the boxes shown.
@@ -667,20 +673,53 @@ TEST_F(GenerateSrt, SettlesTheSuffix) {
   }
 }
 
-TEST_F(GenerateSrt, RelativeAndEmptyNamesResolveInTheWorkingDirectory) {
+TEST_F(GenerateSrt, RelativeNameResolvesInTheWorkingDirectory) {
   const WorkingDirectory in_temporary(_directory);
-  const std::string expected = expected_contents();
-
-  auto boxes = press(VIDEO_URL, "");
-  expect_success_box(boxes, ".srt");
-  EXPECT_EQ(files_in(_directory), std::vector<fs::path>{_directory / ".srt"});
-  EXPECT_EQ(read_file(_directory / ".srt"), expected);
-  fs::remove(_directory / ".srt");
-
-  boxes = press(VIDEO_URL, "titulky");
+  const auto boxes = press(VIDEO_URL, "titulky");
   expect_success_box(boxes, "titulky.srt");
   EXPECT_EQ(files_in(_directory),
             std::vector<fs::path>{_directory / "titulky.srt"});
+  EXPECT_TRUE(_window.dialog_proposals.empty());
+}
+
+// An empty (or blank) file name asks for one in the save dialog first,
+// proposing the video's id: Cancel ends the press without a request or a
+// box; a chosen name fills the field and the work goes on with it.
+TEST_F(GenerateSrt, EmptyFileNameAsksForOneFirst) {
+  const QString documents =
+      QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  for (const std::string typed : {"", "   "}) {
+    SCOPED_TRACE("typed: '" + typed + "'");
+    _window.dialog_proposals.clear();
+    _window.dialog_answer = std::nullopt;
+    _window.url_entry()->setText(QString::fromStdString(VIDEO_URL));
+    _window.output_entry()->setText(QString::fromStdString(typed));
+    MessageBoxReader reader;
+    _window.generate_button()->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(reader.boxes().empty());
+    EXPECT_FALSE(_window.busy());
+    EXPECT_TRUE(_window.requested_ids.empty());
+    ASSERT_EQ(_window.dialog_proposals.size(), 1u);
+    EXPECT_EQ(_window.dialog_proposals[0],
+              QDir(documents).filePath(QStringLiteral("Ab3_De6-Gh9.srt")));
+    EXPECT_EQ(_window.output_entry()->text(), QString::fromStdString(typed));
+  }
+
+  const fs::path chosen = _directory / "Ab3_De6-Gh9.srt";
+  _window.dialog_answer = QString::fromStdString(chosen.string());
+  const auto boxes = press(VIDEO_URL, "");
+  expect_success_box(boxes, chosen.string());
+  EXPECT_EQ(_window.output_entry()->text(),
+            QString::fromStdString(chosen.string()));
+  EXPECT_EQ(read_file(chosen), expected_contents());
+  EXPECT_EQ(_window.requested_ids, std::vector<std::string>{"Ab3_De6-Gh9"});
+
+  // The address is checked first: without an id, no dialog.
+  _window.dialog_proposals.clear();
+  const auto invalid = press("https://www.youtube.com/watch?v=kratke", "");
+  expect_error_box(invalid, QStringLiteral("Neplatná adresa videa!"));
+  EXPECT_TRUE(_window.dialog_proposals.empty());
 }
 
 TEST_F(GenerateSrt, EmptyTranscriptWritesAnEmptyFile) {
@@ -1034,25 +1073,44 @@ TEST_F(GenerateSrt, LongListingKeepsTheBoxAtTheSummarysHeight) {
 // ------------------------------------------------------- the save dialog
 
 TEST_F(GenerateSrt, SaveDialogFillsTheFileNameField) {
+  const fs::path elsewhere = _directory / "jinde";
+  fs::create_directories(elsewhere);
+  const QString chosen =
+      QString::fromStdString((elsewhere / "Přednáška č. 3.srt").string());
   _window.output_entry()->setText(QStringLiteral("prednaska"));
-  _window.dialog_answer = QStringLiteral("/tmp/jinde/Přednáška č. 3.srt");
+  _window.dialog_answer = chosen;
   _window.browse_button()->click();
   ASSERT_EQ(_window.dialog_proposals.size(), 1u);
   // The field's text as the proposed name, first in the Documents folder.
-  EXPECT_EQ(
-      _window.dialog_proposals[0],
-      QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-          .filePath(QStringLiteral("prednaska")));
-  EXPECT_EQ(_window.output_entry()->text(),
-            QStringLiteral("/tmp/jinde/Přednáška č. 3.srt"));
+  const QString documents =
+      QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  EXPECT_EQ(_window.dialog_proposals[0],
+            QDir(documents).filePath(QStringLiteral("prednaska")));
+  EXPECT_EQ(_window.output_entry()->text(), chosen);
 
   // Then in the last folder used; a cancelled dialog changes nothing.
+  const QString in_elsewhere =
+      QString::fromStdString((elsewhere / "dalsi").string());
   _window.output_entry()->setText(QStringLiteral("dalsi"));
   _window.dialog_answer = std::nullopt;
   _window.browse_button()->click();
   ASSERT_EQ(_window.dialog_proposals.size(), 2u);
-  EXPECT_EQ(_window.dialog_proposals[1], QStringLiteral("/tmp/jinde/dalsi"));
+  EXPECT_EQ(_window.dialog_proposals[1], in_elsewhere);
   EXPECT_EQ(_window.output_entry()->text(), QStringLiteral("dalsi"));
+
+  // The folder outlives the window, as it outlives the program...
+  ScriptedWindow next_run;
+  next_run.output_entry()->setText(QStringLiteral("dalsi"));
+  next_run.browse_button()->click();
+  ASSERT_EQ(next_run.dialog_proposals.size(), 1u);
+  EXPECT_EQ(next_run.dialog_proposals[0], in_elsewhere);
+
+  // ...until it is gone: then Documents again.
+  fs::remove_all(elsewhere);
+  next_run.browse_button()->click();
+  ASSERT_EQ(next_run.dialog_proposals.size(), 2u);
+  EXPECT_EQ(next_run.dialog_proposals[1],
+            QDir(documents).filePath(QStringLiteral("dalsi")));
 }
 
 // ------------------------------------------ the window while work runs

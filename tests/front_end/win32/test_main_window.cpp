@@ -29,6 +29,7 @@
 #include "front_end/srt_writer.hpp"
 #include "front_end/win32/layout.hpp"
 #include "front_end/win32/wide_text.hpp"
+#include "platform/file.hpp"
 #include "sublimo/sublimo.hpp"
 #include "tests/front_end/stand_in_service.hpp"
 
@@ -369,6 +370,8 @@ class Win32Window : public ::testing::Test {
          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(_directory);
     fs::create_directories(_directory);
+    // No save-dialog folder kept by an earlier test.
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\titulky");
     _window = std::make_unique<ScriptedWindow>(_service);
     _window->show(SW_SHOWNORMAL);
     pump(_window->hwnd());
@@ -931,7 +934,10 @@ std::string documents_folder() {
 
 TEST_F(Win32Window, SaveDialogFillsTheFileNameField) {
   set_text(_window->output_entry(), "prednaska");
-  const std::string chosen = "C:\\jinde\\Přednáška č. 3.srt";
+  const fs::path elsewhere = _directory / "jinde";
+  fs::create_directories(elsewhere);
+  const std::string chosen =
+      narrow((elsewhere / L"Přednáška č. 3.srt").native());
   _window->dialog_answer = chosen;
   click(_window->browse_button());
   ASSERT_EQ(_window->dialog_proposals.size(), 1u);
@@ -942,11 +948,12 @@ TEST_F(Win32Window, SaveDialogFillsTheFileNameField) {
   EXPECT_EQ(narrow(text_of(_window->output_entry())), chosen);
 
   // Then in the last folder used; a cancelled dialog changes nothing.
+  const std::string in_elsewhere = narrow((elsewhere / L"dalsi").native());
   set_text(_window->output_entry(), "dalsi");
   _window->dialog_answer = std::nullopt;
   click(_window->browse_button());
   ASSERT_EQ(_window->dialog_proposals.size(), 2u);
-  EXPECT_EQ(_window->dialog_proposals[1], "C:\\jinde\\dalsi");
+  EXPECT_EQ(_window->dialog_proposals[1], in_elsewhere);
   EXPECT_EQ(narrow(text_of(_window->output_entry())), "dalsi");
 
   // A full path typed in the field is proposed as it is.
@@ -954,6 +961,79 @@ TEST_F(Win32Window, SaveDialogFillsTheFileNameField) {
   click(_window->browse_button());
   ASSERT_EQ(_window->dialog_proposals.size(), 3u);
   EXPECT_EQ(_window->dialog_proposals[2], "D:\\video\\titulky.srt");
+
+  // The next run starts in the folder of this one...
+  _window.reset();
+  EXPECT_TRUE(take_quit());
+  _window = std::make_unique<ScriptedWindow>(_service);
+  set_text(_window->output_entry(), "dalsi");
+  click(_window->browse_button());
+  ASSERT_EQ(_window->dialog_proposals.size(), 1u);
+  EXPECT_EQ(_window->dialog_proposals[0], in_elsewhere);
+
+  // ...unless that folder is gone: then in Documents again.
+  fs::remove_all(elsewhere);
+  click(_window->browse_button());
+  ASSERT_EQ(_window->dialog_proposals.size(), 2u);
+  EXPECT_EQ(_window->dialog_proposals[1], documents + "\\dalsi");
+}
+
+// An empty (or blank) file name asks for one in the save dialog first,
+// proposing the video's id: Cancel ends the press without a request or a
+// box; a chosen name fills the field and the work goes on with it.
+TEST_F(Win32Window, EmptyFileNameAsksForOneFirst) {
+  const std::string documents = documents_folder();
+  for (const std::string typed : {"", "   "}) {
+    SCOPED_TRACE("typed: '" + typed + "'");
+    _window->dialog_proposals.clear();
+    _window->dialog_answer = std::nullopt;
+    set_text(_window->url_entry(), VIDEO_URL);
+    set_text(_window->output_entry(), typed);
+    BoxReader reader(*_window);
+    click(_window->generate_button());
+    pump(_window->hwnd());
+    EXPECT_TRUE(reader.boxes().empty());
+    EXPECT_FALSE(_window->busy());
+    EXPECT_TRUE(_service->calls().empty());
+    ASSERT_EQ(_window->dialog_proposals.size(), 1u);
+    EXPECT_EQ(_window->dialog_proposals[0], documents + "\\Ab3_De6-Gh9.srt");
+  }
+
+  const fs::path chosen = _directory / L"Ab3_De6-Gh9.srt";
+  _window->dialog_answer = narrow(chosen.native());
+  const auto boxes = press(VIDEO_URL, "");
+  expect_success_box(boxes, narrow(chosen.native()));
+  EXPECT_EQ(narrow(text_of(_window->output_entry())), narrow(chosen.native()));
+  EXPECT_EQ(read_file(chosen), expected_contents());
+}
+
+// Names Windows refuses give their box before any request; a path longer
+// than Windows' plain limit of 260 characters is written.
+TEST_F(Win32Window, RefusedNamesAndLongPaths) {
+  for (const std::string name : {"NUL", "com1.txt", "a?b"}) {
+    SCOPED_TRACE(name);
+    const auto boxes =
+        press(VIDEO_URL, narrow((_directory / widen(name)).native()));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Chyba");
+    EXPECT_EQ(boxes[0].summary,
+              "Název souboru „" + name + "“ Windows nedovolují. Zvolte jiný.");
+  }
+  EXPECT_TRUE(_service->calls().empty());
+  EXPECT_TRUE(files_in(_directory).empty());
+
+  fs::path folder = _directory;
+  while (folder.native().size() < 280) folder /= std::wstring(50, L'd');
+  std::error_code error;
+  fs::create_directories(L"\\\\?\\" + folder.native(), error);
+  ASSERT_FALSE(error) << error.message();
+  const fs::path written = folder / L"titulky s dlouhou cestou.srt";
+  ASSERT_GT(written.native().size(), 300u);
+  const auto boxes = press(VIDEO_URL, narrow(written.native()));
+  expect_success_box(boxes, narrow(written.native()));
+  const sublimo::detail::FilePtr file =
+      sublimo::detail::open_file(narrow(written.native()), "rb", error);
+  EXPECT_TRUE(file) << error.message();
 }
 
 // ------------------------------------------ the window while work runs
