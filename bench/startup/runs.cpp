@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 namespace startup {
 
@@ -19,6 +21,16 @@ std::string base_name(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");
   return std::string(slash == std::string_view::npos ? path
                                                      : path.substr(slash + 1));
+}
+
+std::optional<int> parse_number(const std::string& text) {
+  int number = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc{} || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return number;
 }
 
 std::string milliseconds(double value) {
@@ -34,15 +46,16 @@ std::optional<Arguments> parse_arguments(const std::vector<std::string>& args,
   Arguments parsed;
   std::vector<std::string> positional;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--runs" && i + 1 < args.size()) {
-      const std::string& text = args[++i];
-      const auto [end, error] =
-          std::from_chars(text.data(), text.data() + text.size(), parsed.runs);
-      if (error != std::errc{} || end != text.data() + text.size() ||
-          parsed.runs < MINIMUM_RUNS) {
-        errors << "--runs takes a number of at least " << MINIMUM_RUNS << '\n';
+    if ((args[i] == "--runs" || args[i] == "--pause") && i + 1 < args.size()) {
+      const bool runs = args[i] == "--runs";
+      const int minimum = runs ? MINIMUM_RUNS : 0;
+      const std::optional<int> number = parse_number(args[i + 1]);
+      if (!number || *number < minimum) {
+        errors << args[i] << " takes a number of at least " << minimum << '\n';
         return std::nullopt;
       }
+      (runs ? parsed.runs : parsed.pause_ms) = *number;
+      ++i;
     } else if (args[i] == "--verbose") {
       parsed.verbose = true;
     } else {
@@ -50,8 +63,8 @@ std::optional<Arguments> parse_arguments(const std::vector<std::string>& args,
     }
   }
   if (positional.size() != 4) {
-    errors << "usage: startup_probe [--runs N] [--verbose] PROGRAM TITLE "
-              "BASELINE_PROGRAM BASELINE_TITLE\n";
+    errors << "usage: startup_probe [--runs N] [--pause MS] [--verbose] "
+              "PROGRAM TITLE BASELINE_PROGRAM BASELINE_TITLE\n";
     return std::nullopt;
   }
   parsed.measured = {positional[0], positional[1]};
@@ -72,16 +85,20 @@ double median(std::vector<double> values) {
 
 void run_and_report(const Arguments& arguments, const MeasureOnce& measure,
                     std::ostream& out) {
+  const auto settled_measure = [&](const Program& program) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(arguments.pause_ms));
+    return measure(program);
+  };
   // The warm-up runs fill the file cache and, under Wine, start the
   // services and the desktop process that every later start finds running.
-  measure(arguments.measured);
-  measure(arguments.baseline);
+  settled_measure(arguments.measured);
+  settled_measure(arguments.baseline);
   // By turns, so that a slow spell of the machine falls on both.
   std::vector<double> measured;
   std::vector<double> baseline;
   for (int run = 0; run < arguments.runs; ++run) {
-    measured.push_back(measure(arguments.measured));
-    baseline.push_back(measure(arguments.baseline));
+    measured.push_back(settled_measure(arguments.measured));
+    baseline.push_back(settled_measure(arguments.baseline));
   }
 
   const auto report = [&](const Program& program,

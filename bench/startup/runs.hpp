@@ -20,12 +20,15 @@ struct Program {
 struct Arguments {
   int runs = 11;         // of each program, after the warm-up run
   bool verbose = false;  // print every run's time too
+  // Before each run, so that it does not meet the teardown of the program
+  // before it (under Wine that made starts up to three times slower).
+  int pause_ms = 500;
   Program measured;
   Program baseline;
 };
 
-// "[--runs N] [--verbose] PROGRAM TITLE BASELINE_PROGRAM BASELINE_TITLE";
-// nothing, after a message on `errors`, when they do not fit.
+// "[--runs N] [--pause MS] [--verbose] PROGRAM TITLE BASELINE_PROGRAM
+// BASELINE_TITLE"; nothing, after a message on `errors`, when they do not fit.
 std::optional<Arguments> parse_arguments(const std::vector<std::string>& args,
                                          std::ostream& errors);
 
