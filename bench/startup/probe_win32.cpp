@@ -5,15 +5,14 @@
 // it to end, killing it if it does not. Two programs, by turns; see
 // runs.hpp.
 //
-// The moment of showing: an out-of-context EVENT_OBJECT_SHOW hook on the
-// started process gives it where Windows sends that event. Wine 8 sends
-// only EVENT_OBJECT_CREATE across processes, so the same hook also names
-// the process's new top-level windows, and only those are then polled
-// for visibility, every millisecond: one cheap wineserver request each,
-// instead of a FindWindowW poll that reads every top-level window's title
-// while the starting program needs the wineserver most. A slow FindWindowW
-// poll stays as a safety net and says so when it is the one that saw the
-// window.
+// The moment of showing: an out-of-context EVENT_OBJECT_SHOW hook gives it
+// where Windows sends that event. Wine 8 sends only EVENT_OBJECT_CREATE
+// across processes, so the same hook also names the program's new
+// top-level windows, and only those are then polled for visibility every
+// millisecond: one cheap wineserver request each, instead of a FindWindowW
+// poll that reads every top-level window's title while the starting
+// program needs the wineserver most. A slow FindWindowW poll stays as a
+// safety net and says so when it is the one that saw the window.
 #include <windows.h>
 
 #include <algorithm>
