@@ -12,8 +12,6 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
   int exit_code = 0;
   try {
-    // The save dialog runs in a single-threaded COM apartment.
-    const front_end::win32::ComApartment com;
     front_end::win32::MainWindow window;
     window.show(show_command);
     exit_code = window.run_message_loop();

@@ -250,6 +250,9 @@ MainWindow::~MainWindow() {
 
 void MainWindow::show(int show_command) {
   ShowWindow(hwnd(), show_command);
+  // The icons come once the window is up: under Wine they cost a few
+  // milliseconds of the start, and the class's icon serves until then.
+  apply_icons();
   UpdateWindow(hwnd());
 }
 
@@ -319,6 +322,7 @@ LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
       // size Windows suggests for the new DPI.
       _dpi = HIWORD(wparam);
       apply_dpi();
+      apply_icons();
       const auto* suggested = reinterpret_cast<const RECT*>(lparam);
       SetWindowPos(hwnd(), nullptr, suggested->left, suggested->top,
                    suggested->right - suggested->left,
@@ -461,7 +465,9 @@ void MainWindow::apply_dpi() {
   _metrics.browse_button = button_size(BROWSE);
   _metrics.generate_button = button_size(GENERATE);
   _measured = true;
+}
 
+void MainWindow::apply_icons() {
   // The icons in the sizes of this DPI; the class's icon stays for
   // windows that ask the class.
   const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -707,6 +713,15 @@ bool MainWindow::ask_for_file(const std::wstring& name) {
 
 std::optional<std::string> MainWindow::choose_output_file(
     const std::string& proposal) {
+  // The dialog needs COM on this thread; started with the first dialog, so
+  // that the program starts without it.
+  if (!_com) {
+    try {
+      _com.emplace();
+    } catch (const std::exception&) {
+      // A thread in another kind of apartment keeps it.
+    }
+  }
   const fs::path proposed(widen(proposal));
   const std::wstring folder = proposed.parent_path().native();
   // Room for the longest path Windows knows.

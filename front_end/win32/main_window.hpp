@@ -81,8 +81,10 @@ class MainWindow : public BaseWindow<MainWindow> {
   [[noreturn]] void on_creation_failed();
 
   void create_controls();
-  // The font, the natural sizes and the icons for the current DPI.
+  // The font and the natural sizes for the current DPI.
   void apply_dpi();
+  // The window's icons in the sizes of the current DPI.
+  void apply_icons();
   void place_controls();
   // The save dialog proposing `name`; the chosen path goes into the
   // file-name field, and its folder is kept for the next dialog, also in
@@ -109,6 +111,9 @@ class MainWindow : public BaseWindow<MainWindow> {
   HWND _generate_button = nullptr;
   int _dpi = REFERENCE_DPI;
   UniqueFont _font;
+  // The save dialog's COM apartment, from its first use to the window's
+  // end.
+  std::optional<ComApartment> _com;
   UniqueIcon _big_icon;
   UniqueIcon _small_icon;
   LayoutMetrics _metrics;
