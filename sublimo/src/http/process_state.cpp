@@ -19,10 +19,10 @@ namespace {
 
 void set_share_option(CURLSH* share, CURLSHoption option, const char* name,
                       auto value) {
-  const CURLSHcode code = curl_share_setopt(share, option, value);
+  const CURLSHcode code = curl_library().share_setopt(share, option, value);
   if (code != CURLSHE_OK) {
     throw std::runtime_error(std::string("cannot set curl share option ") +
-                             name + ": " + curl_share_strerror(code));
+                             name + ": " + curl_library().share_strerror(code));
   }
 }
 
@@ -76,12 +76,12 @@ class ProcessWide {
   };
 
   ProcessWide() {
-    const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+    const CURLcode code = curl_library().global_init(CURL_GLOBAL_DEFAULT);
     if (code != CURLE_OK) {
       throw std::runtime_error(std::string("cannot initialize libcurl: ") +
-                               curl_easy_strerror(code));
+                               curl_library().easy_strerror(code));
     }
-    _share.reset(curl_share_init());
+    _share.reset(curl_library().share_init());
     if (!_share) throw std::runtime_error("cannot create a curl share");
     CURLSH* share = _share.get();
     set_share_option(share, CURLSHOPT_LOCKFUNC, "CURLSHOPT_LOCKFUNC",

@@ -395,14 +395,14 @@ Response HttpSession::Impl::perform(const std::string& target, Slist headers,
   set_option(h, CURLOPT_PROXY, proxy_address.c_str());
 
   transfer.reset();
-  const CURLcode code = curl_easy_perform(h);
+  const CURLcode code = curl_library().easy_perform(h);
   if (transfer.failure) std::rethrow_exception(transfer.failure);
   const char* effective =
       get_info<char*>(h, CURLINFO_EFFECTIVE_URL, "the final address");
   const std::string final_url = effective != nullptr ? effective : target;
   if (code != CURLE_OK) {
     std::string description = transfer.error_buffer.data();
-    if (description.empty()) description = curl_easy_strerror(code);
+    if (description.empty()) description = curl_library().easy_strerror(code);
     std::replace_if(
         description.begin(), description.end(),
         [](char c) { return c == '\r' || c == '\n'; }, ' ');

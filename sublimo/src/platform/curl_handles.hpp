@@ -10,19 +10,25 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/curl_library.hpp"
+
 namespace sublimo::detail {
 
 // ---- owners of the C handles ----------------------------------------------
 
 struct EasyCleanup {
-  void operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
+  void operator()(CURL* handle) const noexcept {
+    curl_library().easy_cleanup(handle);
+  }
 };
 struct ShareCleanup {
-  void operator()(CURLSH* share) const noexcept { curl_share_cleanup(share); }
+  void operator()(CURLSH* share) const noexcept {
+    curl_library().share_cleanup(share);
+  }
 };
 struct SlistFree {
   void operator()(curl_slist* list) const noexcept {
-    curl_slist_free_all(list);
+    curl_library().slist_free_all(list);
   }
 };
 
@@ -48,10 +54,10 @@ template <typename T>
 void set_option(CURL* handle, CURLoption option, T value) {
   static_assert(std::is_same_v<T, long> || std::is_pointer_v<T>,
                 "curl options take a long or a pointer");
-  const CURLcode code = curl_easy_setopt(handle, option, value);
+  const CURLcode code = curl_library().easy_setopt(handle, option, value);
   if (code != CURLE_OK) {
     throw std::runtime_error("cannot set " + option_name(option) + ": " +
-                             curl_easy_strerror(code));
+                             curl_library().easy_strerror(code));
   }
 }
 
@@ -59,10 +65,10 @@ void set_option(CURL* handle, CURLoption option, T value) {
 template <typename T>
 T get_info(CURL* handle, CURLINFO info, const char* name) {
   T value{};
-  const CURLcode code = curl_easy_getinfo(handle, info, &value);
+  const CURLcode code = curl_library().easy_getinfo(handle, info, &value);
   if (code != CURLE_OK) {
     throw std::runtime_error(std::string("cannot read ") + name + ": " +
-                             curl_easy_strerror(code));
+                             curl_library().easy_strerror(code));
   }
   return value;
 }
