@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
-#include <QTimer>
 #include <QTranslator>
 #include <QWindow>
 
@@ -26,10 +25,8 @@ class IconWhenExposed final : public QObject {
     auto* window = static_cast<QWindow*>(watched);
     if (event->type() == QEvent::Expose && window->isExposed()) {
       window->removeEventFilter(this);
-      QTimer::singleShot(0, this, [] {
-        QApplication::setWindowIcon(
-            QIcon::fromTheme(QStringLiteral(TITULKY_APP_ID)));
-      });
+      QApplication::setWindowIcon(
+          QIcon::fromTheme(QStringLiteral(TITULKY_APP_ID)));
     }
     return false;
   }

@@ -1,7 +1,6 @@
 // libcurl opened at run time (Linux), when the first session needs it.
 #include <dlfcn.h>
 
-#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -54,14 +53,9 @@ CurlLibrary open_curl() {
 }  // namespace
 
 const CurlLibrary& curl_library() {
-  static std::mutex mutex;
-  static CurlLibrary table{};
-  static bool loaded = false;
-  const std::lock_guard lock(mutex);
-  if (!loaded) {
-    table = open_curl();
-    loaded = true;
-  }
+  // A static whose initialization throws is initialized again by the next
+  // call; once made, it is returned without a lock.
+  static const CurlLibrary table = open_curl();
   return table;
 }
 
