@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "front_end/generation_runner.hpp"
+#include "front_end/win32/dll_loading.hpp"
 #include "front_end/win32/handles.hpp"
 #include "front_end/win32/main_window.hpp"
 #include "front_end/win32/wide_text.hpp"
@@ -12,6 +13,8 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
   int exit_code = 0;
   try {
+    // Before anything loads a DLL of its own.
+    front_end::win32::load_dlls_from_system32_only();
     front_end::win32::MainWindow window;
     window.show(show_command);
     exit_code = window.run_message_loop();

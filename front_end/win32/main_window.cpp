@@ -1,11 +1,9 @@
-// The Win32 main window: its controls and their placement, the boxes of
-// the action, the save dialog, and the busy state while the work runs.
+// The Win32 main window: its controls and their placement, the action's
+// boxes and the save dialog through their rooms (task_dialog,
+// file_dialogs, shell), and the busy state while the work runs.
 #include "front_end/win32/main_window.hpp"
 
 #include <commctrl.h>
-#include <commdlg.h>
-#include <knownfolders.h>
-#include <shlobj.h>
 
 #include <algorithm>
 #include <cwchar>
@@ -13,12 +11,13 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
-#include <string_view>
 #include <utility>
 #include <variant>
-#include <vector>
 
+#include "front_end/win32/file_dialogs.hpp"
 #include "front_end/win32/resources.hpp"
+#include "front_end/win32/shell.hpp"
+#include "front_end/win32/task_dialog.hpp"
 #include "front_end/win32/wide_text.hpp"
 
 namespace front_end::win32 {
@@ -104,120 +103,6 @@ std::wstring window_text(HWND window) {
       GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
   text.resize(static_cast<std::size_t>(std::max(length, 0)));
   return text;
-}
-
-// The user's Documents folder, or an empty path (the dialog then opens
-// where Windows chooses) when Windows cannot name it.
-fs::path documents_folder() {
-  wchar_t* raw = nullptr;
-  const HRESULT result =
-      SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &raw);
-  const UniqueCoTaskString path(raw);  // to be freed even on failure
-  if (FAILED(result) || !path) return {};
-  return fs::path(path.get());
-}
-
-// Where the save dialog's last folder is kept between runs.
-constexpr const wchar_t* SETTINGS_KEY = L"Software\\titulky";
-constexpr const wchar_t* FOLDER_VALUE = L"SaveFolder";
-
-// The folder kept under SETTINGS_KEY; empty when there is none.
-fs::path stored_folder() {
-  DWORD size = 0;
-  if (RegGetValueW(HKEY_CURRENT_USER, SETTINGS_KEY, FOLDER_VALUE, RRF_RT_REG_SZ,
-                   nullptr, nullptr, &size) != ERROR_SUCCESS) {
-    return {};
-  }
-  std::wstring folder(size / sizeof(wchar_t), L'\0');
-  if (RegGetValueW(HKEY_CURRENT_USER, SETTINGS_KEY, FOLDER_VALUE, RRF_RT_REG_SZ,
-                   nullptr, folder.data(), &size) != ERROR_SUCCESS) {
-    return {};
-  }
-  folder.resize(std::wcslen(folder.c_str()));
-  return folder;
-}
-
-// Keeps `folder` for the next dialog, in this run and later ones. A folder
-// that cannot be kept is only not remembered: the dialog still works.
-void store_folder(const fs::path& folder) {
-  const std::wstring& text = folder.native();
-  RegSetKeyValueW(HKEY_CURRENT_USER, SETTINGS_KEY, FOLDER_VALUE, REG_SZ,
-                  text.c_str(),
-                  static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-}
-
-// The folder the save dialog starts in: the one used last, or Documents
-// when there is none or it is gone.
-fs::path dialog_folder() {
-  const fs::path stored = stored_folder();
-  std::error_code error;
-  if (!stored.empty() && fs::is_directory(stored, error)) return stored;
-  return documents_folder();
-}
-
-UINT message_box_type(BoxKind kind) {
-  switch (kind) {
-    case BoxKind::information:
-      return MB_OK | MB_ICONINFORMATION;
-    case BoxKind::question:
-      return MB_YESNO | MB_ICONQUESTION;
-    case BoxKind::error:
-      break;
-  }
-  return MB_OK | MB_ICONERROR;
-}
-
-// `file` (UTF-8) as a full path, resolved as Windows resolves it for
-// opening: a relative name against the current folder.
-std::string full_path(const std::string& file) {
-  const std::wstring name = widen(file);
-  std::wstring full(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetFullPathNameW(
-        name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0) return file;
-    if (length < full.size()) {
-      full.resize(length);
-      return narrow(full);
-    }
-    full.resize(length);  // too small: `length` counts the terminator too
-  }
-}
-
-// An item list the shell allocated.
-struct ItemIdListDeleter {
-  void operator()(ITEMIDLIST_ABSOLUTE* items) const noexcept { ILFree(items); }
-};
-using UniqueItemIdList =
-    std::unique_ptr<ITEMIDLIST_ABSOLUTE, ItemIdListDeleter>;
-
-// The boxes' own texts, and the id of "Otevřít složku".
-constexpr const wchar_t* YES = L"Ano";
-constexpr const wchar_t* NO = L"Ne";
-constexpr const wchar_t* OPEN_FOLDER = L"Otevřít složku";
-constexpr int OPEN_FOLDER_ID = 1000;
-constexpr const wchar_t* SHOW_DETAIL = L"Zobrazit podrobnosti";
-constexpr const wchar_t* HIDE_DETAIL = L"Skrýt podrobnosti";
-
-HRESULT CALLBACK on_box_notification(HWND box, UINT notification, WPARAM,
-                                     LPARAM, LONG_PTR) {
-  if (notification == TDN_CREATED) {
-    // Wine draws a task dialog's texts with static controls, which take
-    // "&" for a mnemonic and hide it; Windows' own task dialog shows it.
-    // A file name or a failure text may hold one.
-    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-      wchar_t name[8] = {};
-      GetClassNameW(child, name, static_cast<int>(std::size(name)));
-      const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
-      if (std::wstring_view(name) == L"Static" &&
-          (style & SS_TYPEMASK) != SS_ICON) {
-        SetWindowLongPtrW(child, GWL_STYLE, style | SS_NOPREFIX);
-        InvalidateRect(child, nullptr, TRUE);
-      }
-    }
-  }
-  return S_OK;
 }
 
 }  // namespace
@@ -574,86 +459,16 @@ void MainWindow::on_outcome(const MessageBox& box) {
 }
 
 bool MainWindow::show_box(const MessageBox& box) {
-  // A task dialog: the summary as its content, a failure's detail behind
-  // "Zobrazit podrobnosti", the question with buttons of its own so that
-  // they read "Ano" and "Ne" on every Windows.
-  const std::wstring title = widen(box.title);
-  const std::wstring summary = widen(box.summary);
-  const std::wstring detail = widen(box.detail);
-  const TASKDIALOG_BUTTON answers[] = {{IDYES, YES}, {IDNO, NO}};
-  const TASKDIALOG_BUTTON open_folder[] = {{OPEN_FOLDER_ID, OPEN_FOLDER}};
-
-  TASKDIALOGCONFIG config{};
-  config.cbSize = sizeof config;
-  config.hwndParent = hwnd();
-  config.hInstance = GetModuleHandleW(nullptr);
-  // Escape and the close button dismiss every box; the question so
-  // dismissed is answered "Ne". The detail opens below the buttons, which
-  // stay where they are however long it is.
-  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION |
-                   TDF_POSITION_RELATIVE_TO_WINDOW | TDF_EXPAND_FOOTER_AREA;
-  config.pszWindowTitle = title.c_str();
-  config.pszContent = summary.c_str();
-  if (!detail.empty()) {
-    config.pszExpandedInformation = detail.c_str();
-    config.pszCollapsedControlText = SHOW_DETAIL;
-    config.pszExpandedControlText = HIDE_DETAIL;
+  const BoxAnswer answer = show_task_dialog(hwnd(), box);
+  if (answer == BoxAnswer::open_folder) {
+    show_in_folder(full_path(box.written_file));
   }
-  switch (box.kind) {
-    case BoxKind::question:
-      // No task-dialog icon of its own; the shared one Windows owns.
-      config.dwFlags |= TDF_USE_HICON_MAIN;
-      config.hMainIcon = LoadIconW(nullptr, IDI_QUESTION);
-      config.pButtons = answers;
-      config.cButtons = static_cast<UINT>(std::size(answers));
-      config.nDefaultButton = IDYES;
-      break;
-    case BoxKind::information:
-      config.pszMainIcon = TD_INFORMATION_ICON;
-      config.dwCommonButtons = TDCBF_OK_BUTTON;
-      if (!box.written_file.empty()) {
-        config.pButtons = open_folder;
-        config.cButtons = static_cast<UINT>(std::size(open_folder));
-        config.nDefaultButton = IDOK;
-      }
-      break;
-    case BoxKind::error:
-      config.pszMainIcon = TD_ERROR_ICON;
-      config.dwCommonButtons = TDCBF_OK_BUTTON;
-      break;
-  }
-  config.pfCallback = &on_box_notification;
-
-  int pressed = 0;
-  if (SUCCEEDED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) {
-    if (pressed == OPEN_FOLDER_ID) show_in_folder(full_path(box.written_file));
-    return pressed == IDYES;
-  }
-  // Without a task dialog (out of memory, say) the plain message box still
-  // tells it all.
-  const std::wstring text =
-      detail.empty() ? summary : summary + L"\n\n" + detail;
-  return MessageBoxW(hwnd(), text.c_str(), title.c_str(),
-                     message_box_type(box.kind)) == IDYES;
+  return answer == BoxAnswer::yes;
 }
 
 void MainWindow::show_in_folder(const std::string& file) {
-  // The shell needs COM on this thread: the apartment already there, or
-  // one for this call. A thread in another kind of apartment keeps it.
-  std::optional<ComApartment> com;
-  try {
-    com.emplace();
-  } catch (const std::exception&) {
-  }
-  PIDLIST_ABSOLUTE raw = nullptr;
-  if (FAILED(
-          SHParseDisplayName(widen(file).c_str(), nullptr, &raw, 0, nullptr))) {
-    return;  // gone since, or a name the shell cannot read: nothing to show
-  }
-  const UniqueItemIdList item(raw);
-  // Explorer on the folder with the file selected; a failure changes
-  // nothing here.
-  SHOpenFolderAndSelectItems(item.get(), 0, nullptr, 0);
+  // A folder that cannot be shown changes nothing here.
+  select_in_explorer(file);
 }
 
 void MainWindow::set_busy(bool busy) {
@@ -701,12 +516,12 @@ void MainWindow::browse() {
 
 bool MainWindow::ask_for_file(const std::wstring& name) {
   // A name without a folder starts in the folder used last.
-  const fs::path proposal = dialog_folder() / fs::path(name);
+  const fs::path proposal = save_folder() / fs::path(name);
   const std::optional<std::string> chosen =
       choose_output_file(narrow(proposal.native()));
   if (!chosen || chosen->empty()) return false;
   const fs::path chosen_path(widen(*chosen));
-  store_folder(chosen_path.parent_path());
+  remember_save_folder(chosen_path.parent_path());
   SetWindowTextW(_output_entry, chosen_path.native().c_str());
   return true;
 }
@@ -722,35 +537,7 @@ std::optional<std::string> MainWindow::choose_output_file(
       // A thread in another kind of apartment keeps it.
     }
   }
-  const fs::path proposed(widen(proposal));
-  const std::wstring folder = proposed.parent_path().native();
-  // Room for the longest path Windows knows.
-  std::vector<wchar_t> file(32768, L'\0');
-  const std::wstring name = proposed.filename().native();
-  std::copy_n(name.begin(), std::min(name.size(), file.size() - 1),
-              file.begin());
-
-  OPENFILENAMEW dialog{};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = hwnd();
-  dialog.lpstrFilter = L"Titulky SRT (*.srt)\0*.srt\0";
-  dialog.nFilterIndex = 1;
-  dialog.lpstrFile = file.data();
-  dialog.nMaxFile = static_cast<DWORD>(file.size());
-  dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-  dialog.lpstrTitle = L"Uložit jako";
-  dialog.lpstrDefExt = L"srt";
-  // OFN_NOCHANGEDIR: relative names typed later still resolve against the
-  // folder the program started in.
-  dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST |
-                 OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING;
-  if (!GetSaveFileNameW(&dialog)) {
-    const DWORD code = CommDlgExtendedError();
-    if (code == 0) return std::nullopt;  // cancelled
-    throw std::runtime_error("the save dialog failed (error " +
-                             std::to_string(code) + ")");
-  }
-  return narrow(file.data());
+  return choose_save_file(hwnd(), proposal);
 }
 
 }  // namespace front_end::win32

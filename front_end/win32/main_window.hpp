@@ -86,17 +86,17 @@ class MainWindow : public BaseWindow<MainWindow> {
   // The window's icons in the sizes of the current DPI.
   void apply_icons();
   void place_controls();
-  // The save dialog proposing `name`; the chosen path goes into the
-  // file-name field, and its folder is kept for the next dialog, also in
-  // later runs (HKEY_CURRENT_USER\Software\titulky, SaveFolder). False
-  // when cancelled.
+  // The save dialog proposing `name` in the remembered folder; the chosen
+  // path goes into the file-name field, and its folder is remembered for
+  // the next dialog (file_dialogs). False when cancelled.
   bool ask_for_file(const std::wstring& name);
   void set_busy(bool busy);
   void refresh_cursor() const;
   // Called on the worker thread.
   void post_outcome(MessageBox box);
   void on_outcome(const MessageBox& box);
-  // Shows a modal box; true when a question was answered "Ano".
+  // Shows a modal box (task_dialog); true when a question was answered
+  // "Ano". "Otevřít složku" goes to show_in_folder().
   bool show_box(const MessageBox& box);
   void drop_posted_outcomes();
 

@@ -32,6 +32,7 @@
 #include "platform/file.hpp"
 #include "sublimo/sublimo.hpp"
 #include "tests/front_end/stand_in_service.hpp"
+#include "tests/front_end/win32/window_test_support.hpp"
 
 namespace {
 
@@ -46,108 +47,14 @@ using front_end::win32::widen;
 using front_end::win32::WindowLayout;
 using sublimo::TranscriptEntry;
 using test_support::StandInService;
-
-// Windows need a display under Wine: say so once, plainly, instead of a
-// failure in every test.
-class DisplayCheck : public ::testing::Environment {
- public:
-  void SetUp() override {
-    const HWND probe =
-        CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 1, 1, nullptr,
-                        nullptr, GetModuleHandleW(nullptr), nullptr);
-    ASSERT_NE(probe, nullptr)
-        << "cannot make a window: under Wine the window tests need an X "
-           "display (run them under xvfb-run)";
-    DestroyWindow(probe);
-  }
-};
-
-// GoogleTest takes ownership of the environment.
-[[maybe_unused]] ::testing::Environment* const display_check =
-    ::testing::AddGlobalTestEnvironment(new DisplayCheck);
-
-// ------------------------------------------------------------- messages
-
-std::wstring text_of(HWND window) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1,
-                    L'\0');
-  text.resize(static_cast<std::size_t>(
-      GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
-std::wstring class_of(HWND window) {
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, static_cast<int>(std::size(name)));
-  return name;
-}
-
-// Whether WM_QUIT reached the thread's queue since the last call; takes it
-// out, so that it ends no later message loop (a message box's included).
-bool take_quit() {
-  MSG message;
-  return PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
-}
-
-// Handles the thread's pending messages as the program's loop does, until
-// `done` holds (at most 30 s, a guard against a hang).
-bool pump_until(HWND dialog, const std::function<bool()>& done) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    MSG message;
-    if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-      continue;
-    }
-    if (message.message == WM_QUIT) {
-      // Put back for the test to see.
-      PostQuitMessage(static_cast<int>(message.wParam));
-      return done();
-    }
-    if (dialog != nullptr && IsWindow(dialog) &&
-        IsDialogMessageW(dialog, &message)) {
-      continue;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  return true;
-}
-
-void pump(HWND dialog) {
-  int rounds = 0;
-  pump_until(dialog, [&] { return ++rounds > 20; });
-}
-
-// ------------------------------------------------------------- the boxes
-
-// What a shown task dialog held, read from its controls as Wine makes
-// them: a static control each for the icon, the summary and the detail
-// (hidden until asked for), a button that shows the detail, and the
-// dialog's buttons.
-struct ShownBox {
-  std::string title;
-  std::string summary;
-  std::string detail;  // read after the detail was asked for
-  HICON icon = nullptr;
-  std::vector<int> buttons;               // ids of the dialog's buttons
-  std::vector<std::string> button_texts;  // their texts
-  int default_button = 0;
-  std::string show_detail_label;  // the detail's button, before and after
-  std::string hide_detail_label;
-  bool detail_hidden_first = false;  // the detail waits to be asked for
-  bool detail_shown_then = false;    // and is shown when asked
-  int height = 0;                    // the dialog, as it appeared
-  int expanded_height = 0;           // with the detail shown
-  bool buttons_stay = false;         // the buttons did not move for the detail
-  bool owned_by_window = false;
-  bool window_disabled = false;      // modal: the window takes no input
-  bool text_without_prefix = false;  // "&" shown as it is, in every text
-  bool busy = false;                 // the window's state meanwhile
-  bool wait_cursor = false;          // over the window, meanwhile
-};
+using window_test::Answer;
+using window_test::BoxReader;
+using window_test::class_of;
+using window_test::pump;
+using window_test::pump_until;
+using window_test::ShownBox;
+using window_test::take_quit;
+using window_test::text_of;
 
 HCURSOR wait_cursor() { return LoadCursorW(nullptr, IDC_WAIT); }
 
@@ -159,160 +66,18 @@ HCURSOR cursor_over(HWND window) {
   return GetCursor();
 }
 
-int height_of(HWND window) {
-  RECT rect{};
-  GetWindowRect(window, &rect);
-  return rect.bottom - rect.top;
-}
-
-RECT rect_of(HWND window) {
-  RECT rect{};
-  GetWindowRect(window, &rect);
-  return rect;
-}
-
-bool is_icon(HWND control) {
-  return (GetWindowLongPtrW(control, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
-}
-
-// How a box is answered: a question with its buttons, any box with its
-// close button. (The Escape key closes a task dialog on Windows; Wine 8's
-// task dialog ignores it when there is no Cancel button, so it is not
-// tried here.)
-enum class Answer { ano, ne, close };
-
-// Reads and answers every box that the thread shows while it lives: a
-// thread timer fires inside the box's own modal loop too. A box with a
-// detail has it shown first, to read it. A box is answered as `answer`
-// says; a box without a question with OK, or "Otevřít složku" when
-// `open_folder`.
-class BoxReader {
+// Reads the boxes over the main window, and its state meanwhile: busy, and
+// the cursor over it.
+class WindowBoxReader : public BoxReader {
  public:
-  BoxReader(const MainWindow& window, Answer answer = Answer::ne,
-            bool open_folder = false)
-      : _window(window), _answer(answer), _open_folder(open_folder) {
-    current = this;
-    _timer = SetTimer(nullptr, 0, 10, &BoxReader::on_timer);
-  }
-  ~BoxReader() {
-    KillTimer(nullptr, _timer);
-    current = nullptr;
-  }
-  BoxReader(const BoxReader&) = delete;
-  BoxReader& operator=(const BoxReader&) = delete;
-
-  const std::vector<ShownBox>& boxes() const { return _boxes; }
-  // Whether a box is on the screen now.
-  bool showing() const { return find_box() != nullptr; }
-
- private:
-  static void CALLBACK on_timer(HWND, UINT, UINT_PTR, DWORD) {
-    if (current != nullptr) current->read_box();
-  }
-
-  static HWND find_box() {
-    HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM result) -> BOOL {
-          if (class_of(window) == L"#32770" && IsWindowVisible(window)) {
-            *reinterpret_cast<HWND*>(result) = window;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-  }
-
-  void read_box() {
-    const HWND box = find_box();
-    if (box == nullptr || box == _answered) return;
-    ShownBox shown;
-    shown.title = narrow(text_of(box));
-    shown.height = height_of(box);
-    HWND detail = nullptr;
-    HWND show_detail = nullptr;
-    HWND first_button = nullptr;
-    shown.text_without_prefix = true;
-    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-      const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
-      if (class_of(child) == L"Static") {
-        if (is_icon(child)) {
-          shown.icon =
-              reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
-          continue;
-        }
-        if ((style & SS_NOPREFIX) == 0) shown.text_without_prefix = false;
-        if (IsWindowVisible(child)) {
-          shown.summary = narrow(text_of(child));
-        } else {
-          detail = child;
-        }
-      }
-      if (class_of(child) == L"Button" && IsWindowVisible(child)) {
-        const std::string text = narrow(text_of(child));
-        if (text == "Zobrazit podrobnosti") {
-          show_detail = child;
-          shown.show_detail_label = text;
-          continue;
-        }
-        if (first_button == nullptr) first_button = child;
-        shown.buttons.push_back(GetDlgCtrlID(child));
-        shown.button_texts.push_back(text);
-        if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
-          shown.default_button = GetDlgCtrlID(child);
-        }
-      }
-    }
-    if (detail != nullptr && show_detail != nullptr) {
-      shown.detail_hidden_first = true;
-      const RECT button_before =
-          first_button != nullptr ? rect_of(first_button) : RECT{};
-      SendMessageW(show_detail, BM_CLICK, 0, 0);
-      shown.detail = narrow(text_of(detail));
-      shown.detail_shown_then = IsWindowVisible(detail) != FALSE;
-      shown.hide_detail_label = narrow(text_of(show_detail));
-      shown.expanded_height = height_of(box);
-      const RECT button_after =
-          first_button != nullptr ? rect_of(first_button) : RECT{};
-      shown.buttons_stay = EqualRect(&button_before, &button_after) != FALSE;
-    }
-    shown.owned_by_window = GetWindow(box, GW_OWNER) == _window.hwnd();
-    shown.window_disabled = !IsWindowEnabled(_window.hwnd());
-    shown.busy = _window.busy();
-    shown.wait_cursor = cursor_over(_window.url_entry()) == wait_cursor();
-    _boxes.push_back(shown);
-
-    _answered = box;
-    if (_answer == Answer::close) {
-      PostMessageW(box, WM_CLOSE, 0, 0);
-      return;
-    }
-    int button = IDOK;
-    const auto has = [&](const std::string& text) {
-      return std::find(shown.button_texts.begin(), shown.button_texts.end(),
-                       text) != shown.button_texts.end();
-    };
-    if (has("Ano")) {
-      button = _answer == Answer::ano ? IDYES : IDNO;
-    } else if (_open_folder && has("Otevřít složku")) {
-      button = shown.buttons[static_cast<std::size_t>(
-          std::find(shown.button_texts.begin(), shown.button_texts.end(),
-                    "Otevřít složku") -
-          shown.button_texts.begin())];
-    }
-    PostMessageW(box, TDM_CLICK_BUTTON, button, 0);
-  }
-
-  static inline BoxReader* current = nullptr;
-  const MainWindow& _window;
-  Answer _answer;
-  bool _open_folder;
-  UINT_PTR _timer = 0;
-  HWND _answered = nullptr;
-  std::vector<ShownBox> _boxes;
+  explicit WindowBoxReader(const MainWindow& window, Answer answer = Answer::ne,
+                           bool open_folder = false)
+      : BoxReader(window.hwnd(), answer, open_folder,
+                  [&window](ShownBox& shown) {
+                    shown.busy = window.busy();
+                    shown.wait_cursor =
+                        cursor_over(window.url_entry()) == wait_cursor();
+                  }) {}
 };
 
 // ------------------------------------------------------------- fixtures
@@ -406,7 +171,7 @@ class Win32Window : public ::testing::Test {
 
   std::vector<ShownBox> press_again(Answer answer = Answer::ne,
                                     bool open_folder = false) {
-    BoxReader reader(*_window, answer, open_folder);
+    WindowBoxReader reader(*_window, answer, open_folder);
     click(_window->generate_button());
     EXPECT_TRUE(pump_until(_window->hwnd(), [&] {
       return !_window->busy() && !reader.boxes().empty() && !reader.showing();
@@ -989,7 +754,7 @@ TEST_F(Win32Window, EmptyFileNameAsksForOneFirst) {
     _window->dialog_answer = std::nullopt;
     set_text(_window->url_entry(), VIDEO_URL);
     set_text(_window->output_entry(), typed);
-    BoxReader reader(*_window);
+    WindowBoxReader reader(*_window);
     click(_window->generate_button());
     pump(_window->hwnd());
     EXPECT_TRUE(reader.boxes().empty());
@@ -1049,7 +814,7 @@ TEST_F(Win32Window, FailureOutsideTheActionKeepsTheWorkBusy) {
   const fs::path output = _directory / "titulky.srt";
   set_text(_window->output_entry(), output.string());
   _service->hold();
-  BoxReader reader(*_window);
+  WindowBoxReader reader(*_window);
   click(_window->generate_button());
   ASSERT_TRUE(pump_until(_window->hwnd(), [&] { return _service->waiting(); }));
 
@@ -1079,7 +844,7 @@ TEST_F(Win32Window, StaysAliveAndBusyWhileTheWorkRuns) {
   const fs::path output = _directory / "titulky.srt";
   set_text(_window->output_entry(), output.string());
   _service->hold();
-  BoxReader reader(*_window);
+  WindowBoxReader reader(*_window);
   SetFocus(_window->generate_button());
   click(_window->generate_button());
   ASSERT_TRUE(pump_until(_window->hwnd(), [&] { return _service->waiting(); }));
@@ -1127,7 +892,7 @@ TEST_F(Win32Window, StaysAliveAndBusyWhileTheWorkRuns) {
 
 TEST_F(Win32Window, ClosingWhileTheWorkRunsShowsNothingAndWritesNothing) {
   const fs::path output = _directory / "titulky.srt";
-  BoxReader reader(*_window);
+  WindowBoxReader reader(*_window);
   set_text(_window->url_entry(), VIDEO_URL);
   set_text(_window->output_entry(), output.string());
   _service->hold();
@@ -1189,7 +954,7 @@ TEST_F(Win32Window, ClosingWithAnOutcomeOnItsWayDropsIt) {
   // is taken from the queue.
   set_text(_window->url_entry(), VIDEO_URL);
   set_text(_window->output_entry(), (_directory / "titulky.srt").string());
-  BoxReader reader(*_window);
+  WindowBoxReader reader(*_window);
   click(_window->generate_button());
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(30);

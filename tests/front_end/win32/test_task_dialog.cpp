@@ -1,0 +1,123 @@
+// Tests of the boxes alone: show_task_dialog over a plain window, each box
+// read back from the task dialog Wine makes (title, icon, summary, detail,
+// buttons) and answered as a user would. Run under Wine on a display.
+#include "front_end/win32/task_dialog.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/front_end/win32/window_test_support.hpp"
+
+namespace {
+
+using front_end::BoxKind;
+using front_end::MessageBox;
+using front_end::win32::BoxAnswer;
+using front_end::win32::show_task_dialog;
+using window_test::Answer;
+using window_test::BoxReader;
+using window_test::ShownBox;
+
+// A plain top-level window for the boxes to open over.
+class TaskDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    _owner = CreateWindowExW(
+        0, L"Static", L"Vlastník", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 150,
+        500, 300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(_owner, nullptr);
+  }
+  void TearDown() override { DestroyWindow(_owner); }
+
+  HWND _owner = nullptr;
+};
+
+const MessageBox QUESTION{BoxKind::question, "Titulky",
+                          "Vytvořit je strojovým překladem?"};
+const MessageBox SUCCESS{BoxKind::information, "Hotovo", "Uloženo.", "",
+                         "C:\\titulky.srt"};
+const MessageBox FAILURE{BoxKind::error, "Chyba", "Video nemá titulky.",
+                         "Chyba při získávání přepisu: <b>R&D</b>"};
+
+TEST_F(TaskDialog, EachButtonGivesItsAnswer) {
+  struct AnswerCase {
+    const char* name;
+    MessageBox box;
+    Answer answer;
+    bool open_folder;
+    BoxAnswer expected;
+  };
+  const std::vector<AnswerCase> cases = {
+      {"question, Ano", QUESTION, Answer::ano, false, BoxAnswer::yes},
+      {"question, Ne", QUESTION, Answer::ne, false, BoxAnswer::no},
+      {"question closed", QUESTION, Answer::close, false, BoxAnswer::no},
+      {"success, OK", SUCCESS, Answer::ne, false, BoxAnswer::ok},
+      {"success, Otevřít složku", SUCCESS, Answer::ne, true,
+       BoxAnswer::open_folder},
+      {"success closed", SUCCESS, Answer::close, true, BoxAnswer::ok},
+      {"failure, OK", FAILURE, Answer::ne, false, BoxAnswer::ok},
+      {"failure closed", FAILURE, Answer::close, false, BoxAnswer::ok},
+  };
+  for (const AnswerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BoxReader reader(_owner, c.answer, c.open_folder);
+    EXPECT_EQ(show_task_dialog(_owner, c.box), c.expected);
+    EXPECT_EQ(reader.boxes().size(), 1u);
+    // Modal while shown, and the owner takes input again afterwards.
+    EXPECT_TRUE(IsWindowEnabled(_owner));
+  }
+}
+
+TEST_F(TaskDialog, ShowsTheBoxsTextsIconAndButtons) {
+  struct BoxCase {
+    const char* name;
+    MessageBox box;
+    LPCWSTR icon;
+    std::vector<std::string> buttons;
+    int default_button;
+  };
+  const MessageBox information{BoxKind::information, "Hotovo", "Nic nového."};
+  const std::vector<BoxCase> cases = {
+      {"question", QUESTION, IDI_QUESTION, {"Ano", "Ne"}, IDYES},
+      {"success with a file",
+       SUCCESS,
+       IDI_INFORMATION,
+       {"Otevřít složku", "OK"},
+       IDOK},
+      {"information without a file",
+       information,
+       IDI_INFORMATION,
+       {"OK"},
+       IDOK},
+      {"failure", FAILURE, IDI_ERROR, {"OK"}, IDOK},
+  };
+  for (const BoxCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BoxReader reader(_owner);
+    show_task_dialog(_owner, c.box);
+    ASSERT_EQ(reader.boxes().size(), 1u);
+    const ShownBox& shown = reader.boxes()[0];
+    EXPECT_EQ(shown.title, c.box.title);
+    EXPECT_EQ(shown.summary, c.box.summary);
+    EXPECT_EQ(shown.detail, c.box.detail);
+    EXPECT_EQ(shown.icon, LoadIconW(nullptr, c.icon));
+    EXPECT_EQ(shown.button_texts, c.buttons);
+    EXPECT_EQ(shown.default_button, c.default_button);
+    EXPECT_TRUE(shown.owned_by_window);
+    EXPECT_TRUE(shown.window_disabled);
+    // "&" in a text is shown as it is, not taken for a mnemonic.
+    EXPECT_TRUE(shown.text_without_prefix);
+    if (c.box.detail.empty()) {
+      EXPECT_TRUE(shown.show_detail_label.empty());
+    } else {
+      EXPECT_TRUE(shown.detail_hidden_first);
+      EXPECT_TRUE(shown.detail_shown_then);
+      EXPECT_EQ(shown.show_detail_label, "Zobrazit podrobnosti");
+      EXPECT_EQ(shown.hide_detail_label, "Skrýt podrobnosti");
+    }
+  }
+}
+
+}  // namespace
