@@ -4,8 +4,8 @@
 
 #include <utility>
 
+#include "addresses.hpp"
 #include "text/template.hpp"
-#include "youtube/settings.hpp"
 
 namespace sublimo {
 

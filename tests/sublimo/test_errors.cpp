@@ -13,8 +13,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "addresses.hpp"
 #include "sublimo/types.hpp"
-#include "youtube/settings.hpp"
 
 namespace {
 

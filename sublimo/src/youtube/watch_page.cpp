@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "addresses.hpp"
 #include "sublimo/errors.hpp"
 #include "text/character_references.hpp"
 #include "youtube/json.hpp"
