@@ -33,10 +33,12 @@ class TranscriptListFetcher {
                                         const std::string& video_id) const;
   // The catalogue from the player service's tracks; none when the service
   // gives nothing usable (an error status or a transport failure, not
-  // playable, no tracks, a malformed answer).
+  // playable, no tracks, a malformed answer). Its title is the answer's,
+  // or `page_title` when the answer has none.
   std::optional<TranscriptList> _fetch_player_transcript_list(
       const std::string& video_id,
-      const std::shared_ptr<PlayerCaptions>& player) const;
+      const std::shared_ptr<PlayerCaptions>& player,
+      const std::string& page_title = {}) const;
 
  private:
   std::shared_ptr<HttpSession> _http_client;

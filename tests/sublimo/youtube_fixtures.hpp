@@ -74,15 +74,19 @@ inline std::string page_json(const json& value) {
   return text;
 }
 
+inline const std::string VIDEO_DETAILS = R"({"videoId":"x","title":"T"})";
+
 // A watch page whose player response holds `captions`, the text that
-// follows the "captions": marker up to the video details.
-inline std::string watch_page_around(std::string_view captions) {
+// follows the "captions": marker up to the video details, and `details`,
+// the text after the "videoDetails": marker.
+inline std::string watch_page_around(std::string_view captions,
+                                     std::string_view details = VIDEO_DETAILS) {
   return "<!DOCTYPE html><html lang=\"en\"><head><title>Video</title></head>"
          "<body><script>var ytInitialPlayerResponse = {\"responseContext\":"
          "{}," +
          PLAYABILITY + ",\"captions\":" + std::string(captions) +
-         ",\"videoDetails\":{\"videoId\":\"x\",\"title\":\"T\"}};</script>"
-         "</body></html>";
+         ",\"videoDetails\":" + std::string(details) +
+         "};</script></body></html>";
 }
 
 // A watch page whose caption-track description is `description`.
@@ -161,15 +165,17 @@ inline json player_translation_language(const std::string& code,
 }
 
 // An answer of the player service; `renderer` goes under captions when it
-// is not null.
+// is not null, `title` into the video details when it is not empty.
 inline std::string player_answer(const json& renderer,
                                  const std::string& status = "OK",
-                                 const std::string& reason = "") {
+                                 const std::string& reason = "",
+                                 const std::string& title = "") {
   json playability = {{"status", status}};
   if (!reason.empty()) playability["reason"] = reason;
   json answer = {{"responseContext", json::object()},
                  {"playabilityStatus", playability},
                  {"videoDetails", {{"videoId", VIDEO_ID}}}};
+  if (!title.empty()) answer["videoDetails"]["title"] = title;
   if (!renderer.is_null()) {
     answer["captions"] = {{"playerCaptionsTracklistRenderer", renderer}};
   }

@@ -26,6 +26,7 @@ constexpr std::string_view CAPTIONS_START = R"("captions":)";
 constexpr std::string_view CAPTIONS_END = R"(,"videoDetails)";
 constexpr std::string_view CAPTCHA_MARKER = R"(class="g-recaptcha")";
 constexpr std::string_view PLAYABILITY_MARKER = R"("playabilityStatus":)";
+constexpr std::string_view VIDEO_DETAILS_START = R"("videoDetails":)";
 
 std::string consent_marker() {
   return "action=\"" + std::string(CONSENT_FORM_ACTION) + "\"";
@@ -112,6 +113,14 @@ json extract_captions_json(const std::string& html,
     throw NoTranscriptAvailable(video_id);
   }
   return std::move(*renderer);
+}
+
+std::string extract_video_title(std::string_view html) {
+  const std::size_t start = html.find(VIDEO_DETAILS_START);
+  if (start == std::string_view::npos) return {};
+  return leading_object_string(html.substr(start + VIDEO_DETAILS_START.size()),
+                               "title")
+      .value_or("");
 }
 
 }  // namespace sublimo::detail

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -34,5 +35,11 @@ void create_consent_cookie(HttpSession& http_client, const std::string& html,
 // JSON, the JSON reader's failure.
 nlohmann::json extract_captions_json(const std::string& html,
                                      const std::string& video_id);
+
+// The video's title: the "title" string of the first "videoDetails" object
+// in the decoded page `html`, its JSON escapes decoded. Empty when there is
+// none or the object breaks off before it: the title only labels the
+// catalogue, and a page whose captions read still gives them.
+std::string extract_video_title(std::string_view html);
 
 }  // namespace sublimo::detail
