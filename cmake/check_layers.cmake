@@ -8,7 +8,8 @@
 # (include/sublimo/types.hpp, errors.hpp, playlist.hpp), which every layer
 # may name; src/text; the addresses that failure messages quote
 # (src/addresses.hpp); the sources of the records and failures
-# (src/types.cpp, src/errors.cpp, where the messages are composed);
+# (src/types.cpp, src/playlist.cpp, src/errors.cpp, where the messages are
+# composed);
 # src/platform; src/http; src/youtube; then the rest of src/ itself and of
 # the public face (the catalogue, the fetcher and the facade). A quoted
 # include "sublimo/x.hpp" names include/sublimo/x.hpp, any other src/x.
@@ -32,7 +33,7 @@ function(layer_of path out)
     set(layer 1)
   elseif(path STREQUAL "src/addresses.hpp")
     set(layer 2)
-  elseif(path MATCHES "^src/(types|errors)\\.cpp$")
+  elseif(path MATCHES "^src/(types|errors|playlist)\\.cpp$")
     set(layer 3)
   elseif(path MATCHES "^src/platform/")
     set(layer 4)

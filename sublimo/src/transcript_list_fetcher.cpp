@@ -9,6 +9,7 @@
 #include "http/session.hpp"
 #include "sublimo/errors.hpp"
 #include "youtube/player.hpp"
+#include "youtube/playlist_page.hpp"
 #include "youtube/watch_page.hpp"
 
 namespace sublimo::detail {
@@ -36,6 +37,11 @@ TranscriptList TranscriptListFetcher::fetch(const std::string& video_id) const {
     if (!list) throw;
     return std::move(*list);
   }
+}
+
+Playlist TranscriptListFetcher::fetch_playlist(
+    const std::string& playlist_id) const {
+  return detail::fetch_playlist(*_http_client, playlist_id);
 }
 
 std::optional<TranscriptList>

@@ -1,7 +1,8 @@
 // TranscriptListFetcher: a video id becomes its transcript catalogue. It
 // reads the watch page (youtube/watch_page.hpp) and builds the catalogue
 // from the page's caption-track description; for a page whose captions are
-// disabled it asks the player service before giving up.
+// disabled it asks the player service before giving up. On the same
+// session it also lists a playlist's videos (youtube/playlist_page.hpp).
 #pragma once
 
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "sublimo/playlist.hpp"
 #include "sublimo/transcripts.hpp"
 
 namespace sublimo::detail {
@@ -22,6 +24,9 @@ class TranscriptListFetcher {
   explicit TranscriptListFetcher(std::shared_ptr<HttpSession> http_client);
 
   TranscriptList fetch(const std::string& video_id) const;
+
+  // The videos of the playlist `playlist_id`, every page of them.
+  Playlist fetch_playlist(const std::string& playlist_id) const;
 
   // The steps of fetch, in the order it takes them; package-internal, open
   // to the package's tests and benchmarks.

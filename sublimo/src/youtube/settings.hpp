@@ -19,6 +19,18 @@ inline constexpr std::string_view PLAYER_URL =
 inline constexpr std::string_view PLAYER_CLIENT_NAME = "ANDROID";
 inline constexpr std::string_view PLAYER_CLIENT_VERSION = "19.29.37";
 
+// The browse service, which gives the further pages of a playlist longer
+// than its page shows (100 videos), one continuation token at a time.
+inline constexpr std::string_view BROWSE_URL =
+    "https://www.youtube.com/youtubei/v1/browse?prettyPrint=false";
+
+// The client the browse service is asked as: the web client whose page
+// gave the token. Its version is the page's own (its ytcfg); this one, in
+// the web client's form 2.YYYYMMDD.NN.NN, serves only a page that names
+// none.
+inline constexpr std::string_view BROWSE_CLIENT_NAME = "WEB";
+inline constexpr std::string_view BROWSE_CLIENT_VERSION = "2.20260101.00.00";
+
 // The consent form's address; its presence in a page marks the consent
 // interstitial.
 inline constexpr std::string_view CONSENT_FORM_ACTION =
