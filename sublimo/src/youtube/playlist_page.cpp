@@ -156,7 +156,7 @@ std::pair<std::string, bool> playlist_title(const json& data) {
 }
 
 // YouTube's number of an entry ("17"; "1,234" with separators); none when
-// the text is no such number.
+// the text is no such number, or 0, since YouTube counts from 1.
 std::optional<std::size_t> entry_number(std::string_view text) {
   std::size_t number = 0;
   bool digits = false;
@@ -170,7 +170,7 @@ std::optional<std::size_t> entry_number(std::string_view text) {
     number = number * 10 + digit;
     digits = true;
   }
-  if (!digits) return std::nullopt;
+  if (!digits || number == 0) return std::nullopt;
   return number;
 }
 
