@@ -24,7 +24,97 @@ constexpr std::string_view SCRIPT_PIECE =
     R"J("nested":{"clickTrackingParams":"CAAQu2kiEwj","visible":true}};)J"
     R"J(window.ytcfg.set(a);})();)J";
 
+// One entry of a playlist as the service writes it, about 4 KB.
+std::string playlist_entry(int index) {
+  char id[16];
+  std::snprintf(id, sizeof id, "v%010d", index);
+  const std::string video(id);
+  const std::string number = std::to_string(index);
+  std::string thumbnails;
+  for (const char* size : {"default", "mqdefault", "hqdefault", "sddefault",
+                           "maxresdefault", "hq720"}) {
+    if (!thumbnails.empty()) thumbnails += ',';
+    thumbnails +=
+        R"J({"url":"https://i.ytimg.com/vi/)J" + video + "/" + size +
+        R"J(.jpg?sqp=-oaymwEbCKgBEF5IVfKriqkDDggBFQAAiEIYAXABwAEG&rs=AOn4CLB","width":168,"height":94})J";
+  }
+  std::string menu;
+  for (const char* item :
+       {"Add to queue", "Save to Watch later", "Save to playlist", "Download",
+        "Share", "Remove from playlist"}) {
+    if (!menu.empty()) menu += ',';
+    menu +=
+        R"J({"menuServiceItemRenderer":{"text":{"runs":[{"text":")J" +
+        std::string(item) +
+        R"J("}]},"icon":{"iconType":"ADD_TO_QUEUE_TAIL"},"serviceEndpoint":{"clickTrackingParams":"CJ0BEP6YBBgK","commandMetadata":{"webCommandMetadata":{"sendPost":true}},"signalServiceEndpoint":{"signal":"CLIENT_SIGNAL","actions":[{"clickTrackingParams":"CJ0BEP6YBBgK","addToPlaylistCommand":{"openMiniplayer":true,"videoId":")J" +
+        video +
+        R"J(","listType":"PLAYLIST_EDIT_LIST_TYPE_QUEUE"}}]}},"trackingParams":"CJ0BEP6YBBgK"}})J";
+  }
+  return R"J({"playlistVideoRenderer":{"videoId":")J" + video +
+         R"J(","thumbnail":{"thumbnails":[)J" + thumbnails +
+         R"J(]},"title":{"runs":[{"text":"Přednáška )J" + number +
+         R"J(: Úvod do kvantové mechaniky & relativity"}],"accessibility":{"accessibilityData":{"label":"Přednáška )J" +
+         number +
+         R"J( od Fakulta 1 hodina 2 minuty"}}},"index":{"simpleText":")J" +
+         number +
+         R"J("},"shortBylineText":{"runs":[{"text":"Fakulta","navigationEndpoint":{"clickTrackingParams":"CJ0BEP6YBBgK","commandMetadata":{"webCommandMetadata":{"url":"/@fakulta","webPageType":"WEB_PAGE_TYPE_CHANNEL","rootVe":3611,"apiUrl":"/youtubei/v1/browse"}},"browseEndpoint":{"browseId":"UCabcdefghijklmnopqrstuv","canonicalBaseUrl":"/@fakulta"}}}]},"lengthText":{"accessibility":{"accessibilityData":{"label":"1 hour, 2 minutes"}},"simpleText":"1:02:03"},"navigationEndpoint":{"clickTrackingParams":"CJ0BEP6YBBgK","commandMetadata":{"webCommandMetadata":{"url":"/watch?v=)J" +
+         video + R"J(&list=PLabc&index=)J" + number +
+         R"J(","webPageType":"WEB_PAGE_TYPE_WATCH","rootVe":3832}},"watchEndpoint":{"videoId":")J" +
+         video + R"J(","playlistId":"PLabc","index":)J" + number +
+         R"J(,"params":"OAE%3D","playerParams":"iAQB","loggingContext":{"vssLoggingContext":{"serializedContextData":"GgJQTA%3D%3D"}}}},"lengthSeconds":"3723","trackingParams":"CJ0BEP6YBBgK","isPlayable":true,"menu":{"menuRenderer":{"items":[)J" +
+         menu +
+         R"J(],"trackingParams":"CJ0BEP6YBBgK","accessibility":{"accessibilityData":{"label":"Action menu"}}}},"thumbnailOverlays":[{"thumbnailOverlayTimeStatusRenderer":{"text":{"simpleText":"1:02:03"},"style":"DEFAULT"}},{"thumbnailOverlayNowPlayingRenderer":{"text":{"runs":[{"text":"Now playing"}]}}}],"videoInfo":{"runs":[{"text":"12K views"},{"text":" • "},{"text":"2 years ago"}]}}})J";
+}
+
+std::string continuation_item(const std::string& token) {
+  return R"J({"continuationItemRenderer":{"trigger":"CONTINUATION_TRIGGER_ON_ITEM_SHOWN","continuationEndpoint":{"clickTrackingParams":"CBkQ7zsYAC","commandMetadata":{"webCommandMetadata":{"sendPost":true,"apiUrl":"/youtubei/v1/browse"}},"continuationCommand":{"token":")J" +
+         token + R"J(","request":"CONTINUATION_REQUEST_TYPE_BROWSE"}}}})J";
+}
+
+std::string playlist_entries(int first, int last, const std::string& token) {
+  std::string items;
+  for (int i = first; i <= last; ++i) {
+    if (!items.empty()) items += ',';
+    items += playlist_entry(i);
+  }
+  return items + ',' + continuation_item(token);
+}
+
 }  // namespace
+
+std::string playlist_page(std::size_t size) {
+  std::string page =
+      "<!DOCTYPE html><html lang=\"cs-CZ\"><head><title>Přednášky - "
+      "YouTube</title><script nonce=\"n0nce\">ytcfg.set({\"INNERTUBE_API_"
+      "KEY\":\"AIzaSyA-bench\",\"INNERTUBE_CLIENT_VERSION\":\"2.20261201."
+      "01.00\",\"HL\":\"cs\"});</script>";
+  const std::string data =
+      R"J({"responseContext":{"visitorData":"Cgt2aXNpdG9y"},"contents":{"twoColumnBrowseResultsRenderer":{"tabs":[{"tabRenderer":{"selected":true,"content":{"sectionListRenderer":{"contents":[{"itemSectionRenderer":{"contents":[{"playlistVideoListRenderer":{"contents":[)J" +
+      playlist_entries(1, 100, "4qmFsgKFARIkVkxQTGFiYw") +
+      R"J(],"playlistId":"PLabc","isEditable":false,"canReorder":false}}]}}]}}}}]}},"header":{"playlistHeaderRenderer":{"title":{"simpleText":"Přednášky"}}},"metadata":{"playlistMetadataRenderer":{"title":"Přednášky"}}})J";
+  // Markup and script before and after the data, as much as a real page.
+  const std::size_t filler = size > data.size() + page.size()
+                                 ? (size - data.size() - page.size()) / 2
+                                 : 0;
+  const auto fill = [&](std::size_t amount) {
+    const std::size_t target = page.size() + amount;
+    while (page.size() < target) {
+      page += MARKUP_PIECE;
+      page += SCRIPT_PIECE;
+    }
+  };
+  fill(filler);
+  page += "<script nonce=\"n0nce\">var ytInitialData = " + data + ";</script>";
+  fill(filler);
+  page += "</body></html>";
+  return page;
+}
+
+std::string continuation_answer() {
+  return R"J({"responseContext":{"visitorData":"Cgt2aXNpdG9y"},"onResponseReceivedActions":[{"clickTrackingParams":"CAAQhGciEwi","appendContinuationItemsAction":{"continuationItems":[)J" +
+         playlist_entries(101, 200, "4qmFsgKFARIkVkxQTGFiYx") +
+         R"J(],"targetId":"pl-video-listPLabc"}}]})J";
+}
 
 std::string captions_json(const std::string& video_id) {
   const std::string base =

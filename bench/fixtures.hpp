@@ -1,6 +1,8 @@
 // Realistic inputs for the benchmarks: a watch page of about 1.5 MB with
-// the caption-track description in the middle of its player response, and
-// the timed-text document of a three-hour video.
+// the caption-track description in the middle of its player response, the
+// timed-text document of a three-hour video, and a playlist's page of about
+// 1 MB with its first 100 videos and the browse service's answer with 100
+// more.
 #pragma once
 
 #include <cstddef>
@@ -20,5 +22,13 @@ std::string watch_page(const std::string& video_id,
 // A timed-text document of `entries` caption lines spread over three hours,
 // with the escapes the service writes (&amp;#39; and the like).
 std::string timed_text_document(int entries = 6000);
+
+// A playlist's page of about `size` bytes: markup, the configuration, and
+// ytInitialData with 100 entries written as the service writes them
+// (thumbnails, endpoints, menus), ending in a continuation token.
+std::string playlist_page(std::size_t size = 1'000'000);
+
+// An answer of the browse service with entries 101 to 200.
+std::string continuation_answer();
 
 }  // namespace bench

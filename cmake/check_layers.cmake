@@ -5,10 +5,14 @@
 #   cmake -DROOT=<the sublimo folder> -P cmake/check_layers.cmake
 #
 # Layers, lowest first: the records and failures of the public face
-# (include/sublimo/types.hpp, errors.hpp), which every layer may name;
-# src/text; src/platform; src/http; src/youtube; then src/ itself and the
-# rest of the public face (the catalogue and the facade). A quoted include
-# "sublimo/x.hpp" names include/sublimo/x.hpp, any other src/x.
+# (include/sublimo/types.hpp, errors.hpp, playlist.hpp), which every layer
+# may name; src/text; the addresses that failure messages quote
+# (src/addresses.hpp); the sources of the records and failures
+# (src/types.cpp, src/playlist.cpp, src/errors.cpp, where the messages are
+# composed);
+# src/platform; src/http; src/youtube; then the rest of src/ itself and of
+# the public face (the catalogue, the fetcher and the facade). A quoted
+# include "sublimo/x.hpp" names include/sublimo/x.hpp, any other src/x.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT ROOT OR NOT IS_DIRECTORY "${ROOT}/src")
@@ -17,23 +21,28 @@ endif()
 
 get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 
-set(layer_names "records and failures" text platform http youtube
+set(layer_names "records and failures" text addresses
+                "records' and failures' sources" platform http youtube
                 "catalogue and facade")
 
 # The layer number of `path` (relative to ROOT), or -1 outside every layer.
 function(layer_of path out)
-  if(path MATCHES "^include/sublimo/(types|errors)\\.hpp$")
+  if(path MATCHES "^include/sublimo/(types|errors|playlist)\\.hpp$")
     set(layer 0)
   elseif(path MATCHES "^src/text/")
     set(layer 1)
-  elseif(path MATCHES "^src/platform/")
+  elseif(path STREQUAL "src/addresses.hpp")
     set(layer 2)
-  elseif(path MATCHES "^src/http/")
+  elseif(path MATCHES "^src/(types|errors|playlist)\\.cpp$")
     set(layer 3)
-  elseif(path MATCHES "^src/youtube/")
+  elseif(path MATCHES "^src/platform/")
     set(layer 4)
-  elseif(path MATCHES "^include/sublimo/[^/]+$" OR path MATCHES "^src/[^/]+$")
+  elseif(path MATCHES "^src/http/")
     set(layer 5)
+  elseif(path MATCHES "^src/youtube/")
+    set(layer 6)
+  elseif(path MATCHES "^include/sublimo/[^/]+$" OR path MATCHES "^src/[^/]+$")
+    set(layer 7)
   else()
     set(layer -1)
   endif()

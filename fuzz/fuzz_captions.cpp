@@ -3,7 +3,7 @@
 // bytes after it; the whole input when there is no NUL). Reading either may
 // fail only with a member of the failure family or a failure of the JSON
 // model; a catalogue it gives prints as valid UTF-8 and translates as it
-// promises.
+// promises, and the page's title reads as valid UTF-8 whatever the page.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +18,7 @@
 #include "text/utf8.hpp"
 #include "transcript_list_fetcher.hpp"
 #include "youtube/player.hpp"
+#include "youtube/watch_page.hpp"
 
 namespace {
 
@@ -58,6 +59,8 @@ void read_page(std::string_view bytes) {
   const std::string page =
       sublimo::detail::unescape(sublimo::detail::to_valid_utf8(bytes));
   sublimo::detail::innertube_api_key(page);
+  check(sublimo::detail::is_valid_utf8(
+      sublimo::detail::extract_video_title(page)));
   const sublimo::detail::TranscriptListFetcher fetcher(nullptr);
   try {
     const nlohmann::json description =

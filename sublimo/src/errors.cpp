@@ -4,8 +4,8 @@
 
 #include <utility>
 
+#include "addresses.hpp"
 #include "text/template.hpp"
-#include "youtube/settings.hpp"
 
 namespace sublimo {
 
@@ -61,6 +61,8 @@ std::string issue_referral() {
 
 const std::string CouldNotRetrieveTranscript::ERROR_MESSAGE =
     "\nCould not retrieve a transcript for the video {video_url}!";
+const std::string CouldNotRetrieveTranscript::PLAYLIST_ERROR_MESSAGE =
+    "\nCould not retrieve the playlist {playlist_url}!";
 const std::string CouldNotRetrieveTranscript::CAUSE_MESSAGE_INTRO =
     " This is most likely caused by:\n\n{cause}";
 const std::string CouldNotRetrieveTranscript::ISSUE_REFERRAL = issue_referral();
@@ -88,29 +90,42 @@ const std::string FailedToCreateConsentCookie::CAUSE_MESSAGE =
     "Failed to automatically give consent to saving cookies";
 const std::string TranscriptWithheld::CAUSE_MESSAGE =
     transcript_withheld_cause();
+const std::string PlaylistUnavailable::CAUSE_MESSAGE =
+    "The playlist cannot be listed: {reason}";
+const std::string PlaylistUnavailable::MIX_REASON =
+    "it is a mix (its id begins with \"RD\"), which YouTube composes anew "
+    "for each viewer and does not list as a playlist";
+const std::string PlaylistUnavailable::NO_REASON =
+    "YouTube shows an error without a text";
 const std::string NoTranscriptFound::CAUSE_MESSAGE =
     "No transcripts were found for any of the requested language codes: "
     "{requested_language_codes}\n\n{transcript_data}";
 
-CouldNotRetrieveTranscript::CouldNotRetrieveTranscript(std::string video_id)
+CouldNotRetrieveTranscript::CouldNotRetrieveTranscript(std::string video_id,
+                                                       Subject subject)
     : CouldNotRetrieveTranscript(std::move(video_id), CAUSE_MESSAGE,
-                                 CAUSE_MESSAGE) {}
+                                 CAUSE_MESSAGE, subject) {}
 
 CouldNotRetrieveTranscript::CouldNotRetrieveTranscript(
     std::string video_id, const std::string& cause_message,
-    std::string_view cause)
-    : std::runtime_error(_build_error_message(video_id, cause)),
+    std::string_view cause, Subject subject)
+    : std::runtime_error(_build_error_message(video_id, cause, subject)),
       _video_id(std::move(video_id)),
-      _cause_message(&cause_message) {}
+      _cause_message(&cause_message),
+      _subject(subject) {}
 
 std::string CouldNotRetrieveTranscript::cause() const {
   return *_cause_message;
 }
 
 std::string CouldNotRetrieveTranscript::_build_error_message(
-    std::string_view video_id, std::string_view cause) {
+    std::string_view video_id, std::string_view cause, Subject subject) {
   std::string message =
-      detail::fill(ERROR_MESSAGE, {{"video_url", detail::watch_url(video_id)}});
+      subject == Subject::playlist
+          ? detail::fill(PLAYLIST_ERROR_MESSAGE,
+                         {{"playlist_url", detail::playlist_url(video_id)}})
+          : detail::fill(ERROR_MESSAGE,
+                         {{"video_url", detail::watch_url(video_id)}});
   if (!cause.empty()) {
     message += detail::fill(CAUSE_MESSAGE_INTRO, {{"cause", cause}});
     message += ISSUE_REFERRAL;
@@ -119,9 +134,10 @@ std::string CouldNotRetrieveTranscript::_build_error_message(
 }
 
 YouTubeRequestFailed::YouTubeRequestFailed(std::string video_id,
-                                           const std::exception& http_error)
+                                           const std::exception& http_error,
+                                           Subject subject)
     : CouldNotRetrieveTranscript(std::move(video_id), CAUSE_MESSAGE,
-                                 _fill_cause(http_error.what())),
+                                 _fill_cause(http_error.what()), subject),
       _reason(http_error.what()) {}
 
 std::string YouTubeRequestFailed::cause() const { return _fill_cause(_reason); }
@@ -131,9 +147,9 @@ std::string YouTubeRequestFailed::_fill_cause(std::string_view reason) {
 }
 
 #define SUBLIMO_DEFINE_FAILURE(Name)                                   \
-  Name::Name(std::string video_id)                                     \
+  Name::Name(std::string video_id, Subject subject)                    \
       : CouldNotRetrieveTranscript(std::move(video_id), CAUSE_MESSAGE, \
-                                   CAUSE_MESSAGE) {}
+                                   CAUSE_MESSAGE, subject) {}
 
 SUBLIMO_DEFINE_FAILURE(VideoUnavailable)
 SUBLIMO_DEFINE_FAILURE(InvalidVideoId)
@@ -176,6 +192,18 @@ TranscriptWithheld::TranscriptWithheld(std::string video_id, std::string reason)
 std::string TranscriptWithheld::cause() const { return _fill_cause(_reason); }
 
 std::string TranscriptWithheld::_fill_cause(std::string_view reason) {
+  return detail::fill(CAUSE_MESSAGE, {{"reason", reason}});
+}
+
+PlaylistUnavailable::PlaylistUnavailable(std::string playlist_id,
+                                         std::string reason)
+    : CouldNotRetrieveTranscript(std::move(playlist_id), CAUSE_MESSAGE,
+                                 _fill_cause(reason), Subject::playlist),
+      _reason(std::move(reason)) {}
+
+std::string PlaylistUnavailable::cause() const { return _fill_cause(_reason); }
+
+std::string PlaylistUnavailable::_fill_cause(std::string_view reason) {
   return detail::fill(CAUSE_MESSAGE, {{"reason", reason}});
 }
 

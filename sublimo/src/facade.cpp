@@ -1,9 +1,12 @@
 // The facade: one HTTP session per listing call, cookies from a cookie file,
-// the proxy map, and the single and batch fetches built on the listing.
+// the proxy map, and the single and batch fetches built on the listing; a
+// playlist's listing on a session of its own in the same way.
 #include "sublimo/facade.hpp"
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "http/cookie_file.hpp"
 #include "http/session.hpp"
@@ -14,11 +17,13 @@ namespace sublimo {
 
 namespace detail {
 
-// Loads the cookie file for the session's store; `video_id` serves only the
-// failures' messages. CookiePathInvalid, CookiesInvalid, or the platform's
-// failure for other read problems.
-std::vector<Cookie> _load_cookies(const std::string& cookies,
-                                  const std::string& video_id) {
+// Loads the cookie file for the session's store; `id` (a video's or a
+// playlist's) serves only the failures' messages. CookiePathInvalid,
+// CookiesInvalid, or the platform's failure for other read problems.
+std::vector<Cookie> _load_cookies(
+    const std::string& cookies, const std::string& id,
+    CouldNotRetrieveTranscript::Subject subject =
+        CouldNotRetrieveTranscript::Subject::video) {
   const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                        std::chrono::system_clock::now().time_since_epoch())
                        .count();
@@ -26,29 +31,35 @@ std::vector<Cookie> _load_cookies(const std::string& cookies,
   try {
     loaded = read_cookie_file(cookies, now);
   } catch (const CookieFileNotFound&) {
-    throw CookiePathInvalid(video_id);
+    throw CookiePathInvalid(id, subject);
   } catch (const CookieFileFormatError&) {
-    throw CookiePathInvalid(video_id);
+    throw CookiePathInvalid(id, subject);
   }
   // A file whose cookies have all expired ends up here.
-  if (loaded.empty()) throw CookiesInvalid(video_id);
+  if (loaded.empty()) throw CookiesInvalid(id, subject);
   return loaded;
 }
 
-}  // namespace detail
+namespace {
 
-TranscriptList Sublimo::list_transcripts(
-    const std::string& video_id, const std::optional<Proxies>& proxies,
-    const std::optional<std::string>& cookies) {
-  const auto http_client = std::make_shared<detail::HttpSession>();
-  std::optional<TranscriptList> transcript_list;
+// Runs `listing` with a fetcher on a new session that holds the cookie
+// file's cookies and the proxies, and closes the session on every path.
+// `id` and `subject` serve the cookie file's failures.
+template <typename Listing>
+auto with_session(const std::string& id,
+                  CouldNotRetrieveTranscript::Subject subject,
+                  const std::optional<Proxies>& proxies,
+                  const std::optional<std::string>& cookies, Listing listing) {
+  const auto http_client = std::make_shared<HttpSession>();
+  std::optional<decltype(listing(std::declval<TranscriptListFetcher&>()))>
+      result;
   try {
     if (cookies && !cookies->empty()) {
-      http_client->set_cookies(detail::_load_cookies(*cookies, video_id));
+      http_client->set_cookies(_load_cookies(*cookies, id, subject));
     }
     http_client->set_proxies(proxies.value_or(Proxies{}));
-    transcript_list.emplace(
-        detail::TranscriptListFetcher(http_client).fetch(video_id));
+    TranscriptListFetcher fetcher(http_client);
+    result.emplace(listing(fetcher));
   } catch (...) {
     try {
       http_client->close();
@@ -58,9 +69,33 @@ TranscriptList Sublimo::list_transcripts(
     }
     throw;
   }
-  // The session stays usable, closed, by the returned transcripts.
+  // A catalogue's transcripts keep using the session, closed.
   http_client->close();
-  return std::move(*transcript_list);
+  return std::move(*result);
+}
+
+}  // namespace
+
+}  // namespace detail
+
+TranscriptList Sublimo::list_transcripts(
+    const std::string& video_id, const std::optional<Proxies>& proxies,
+    const std::optional<std::string>& cookies) {
+  return detail::with_session(
+      video_id, CouldNotRetrieveTranscript::Subject::video, proxies, cookies,
+      [&](const detail::TranscriptListFetcher& fetcher) {
+        return fetcher.fetch(video_id);
+      });
+}
+
+Playlist Sublimo::list_playlist(const std::string& playlist_id,
+                                const std::optional<Proxies>& proxies,
+                                const std::optional<std::string>& cookies) {
+  return detail::with_session(
+      playlist_id, CouldNotRetrieveTranscript::Subject::playlist, proxies,
+      cookies, [&](const detail::TranscriptListFetcher& fetcher) {
+        return fetcher.fetch_playlist(playlist_id);
+      });
 }
 
 std::vector<TranscriptEntry> Sublimo::get_transcript(

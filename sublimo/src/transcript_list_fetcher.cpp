@@ -9,6 +9,7 @@
 #include "http/session.hpp"
 #include "sublimo/errors.hpp"
 #include "youtube/player.hpp"
+#include "youtube/playlist_page.hpp"
 #include "youtube/watch_page.hpp"
 
 namespace sublimo::detail {
@@ -23,28 +24,36 @@ TranscriptList TranscriptListFetcher::fetch(const std::string& video_id) const {
   const std::string html = _fetch_video_html(video_id);
   const auto player = std::make_shared<PlayerCaptions>(_http_client, video_id,
                                                        innertube_api_key(html));
+  const std::string title = extract_video_title(html);
   try {
-    return TranscriptList::build(
-        _http_client, video_id, _extract_captions_json(html, video_id), player);
+    return TranscriptList::build(_http_client, video_id,
+                                 _extract_captions_json(html, video_id), player,
+                                 title);
   } catch (const TranscriptsDisabled&) {
     // The player service may list tracks that the page leaves out; when it
     // gives nothing usable, the page's own answer stands.
     std::optional<TranscriptList> list =
-        _fetch_player_transcript_list(video_id, player);
+        _fetch_player_transcript_list(video_id, player, title);
     if (!list) throw;
     return std::move(*list);
   }
 }
 
+Playlist TranscriptListFetcher::fetch_playlist(
+    const std::string& playlist_id) const {
+  return detail::fetch_playlist(*_http_client, playlist_id);
+}
+
 std::optional<TranscriptList>
 TranscriptListFetcher::_fetch_player_transcript_list(
-    const std::string& video_id,
-    const std::shared_ptr<PlayerCaptions>& player) const {
+    const std::string& video_id, const std::shared_ptr<PlayerCaptions>& player,
+    const std::string& page_title) const {
   try {
     const PlayerAnswer& answer = player->answer();
     if (!answer.refusal.empty() || !answer.captions) return std::nullopt;
     TranscriptList list =
-        TranscriptList::build(_http_client, video_id, *answer.captions, player);
+        TranscriptList::build(_http_client, video_id, *answer.captions, player,
+                              answer.title.empty() ? page_title : answer.title);
     // An empty list explains nothing that the page's answer does not.
     if (list.begin() == list.end()) return std::nullopt;
     return list;

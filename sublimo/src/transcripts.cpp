@@ -127,16 +127,17 @@ std::ostream& operator<<(std::ostream& out, const Transcript& transcript) {
 TranscriptList::TranscriptList(
     std::string video_id, TranscriptMap manually_created_transcripts,
     TranscriptMap generated_transcripts,
-    std::vector<TranslationLanguage> translation_languages)
+    std::vector<TranslationLanguage> translation_languages, std::string title)
     : _video_id(std::move(video_id)),
       _manually_created_transcripts(std::move(manually_created_transcripts)),
       _generated_transcripts(std::move(generated_transcripts)),
-      _translation_languages(std::move(translation_languages)) {}
+      _translation_languages(std::move(translation_languages)),
+      _title(std::move(title)) {}
 
 TranscriptList TranscriptList::build(
     std::shared_ptr<detail::HttpSession> http_client,
     const std::string& video_id, const json& captions_json,
-    std::shared_ptr<detail::PlayerCaptions> player) {
+    std::shared_ptr<detail::PlayerCaptions> player, std::string title) {
   if (!player) {
     player = std::make_shared<detail::PlayerCaptions>(http_client, video_id,
                                                       std::nullopt);
@@ -177,7 +178,8 @@ TranscriptList TranscriptList::build(
     transcripts.insert_or_assign(code, std::move(transcript));
   }
   return TranscriptList(video_id, std::move(manually_created),
-                        std::move(generated), std::move(translation_languages));
+                        std::move(generated), std::move(translation_languages),
+                        std::move(title));
 }
 
 const Transcript& TranscriptList::find_transcript(

@@ -1,6 +1,7 @@
 // Tests of the retrieval failures: each class's composed message piece by
 // piece, its cause, the class tree, one-pass filling of ids, reasons, codes
-// and catalogue texts, and the list form of the requested codes.
+// and catalogue texts, the messages of failures that concern a playlist,
+// and the list form of the requested codes.
 #include "sublimo/errors.hpp"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "addresses.hpp"
 #include "sublimo/types.hpp"
-#include "youtube/settings.hpp"
 
 namespace {
 
@@ -348,6 +349,95 @@ TEST(NoTranscriptFound, BracesInCodesAndCatalogueStay) {
 }
 
 // Failures are copied when thrown and caught; a copy reads the same.
+// ---- failures that concern a playlist
+// ----------------------------------------
+
+const std::string PLAYLIST_ID = "PLrAXtmErZgOeiKm4sgNOknGvNjby9efdf";
+
+std::string playlist_message(const std::string& id, const std::string& cause) {
+  return "\nCould not retrieve the playlist "
+         "https://www.youtube.com/playlist?list=" +
+         id + "! This is most likely caused by:\n\n" + cause + referral();
+}
+
+TEST(PlaylistUnavailable, MessageNamesThePlaylistsPageAndTheReason) {
+  const PlaylistUnavailable failure(PLAYLIST_ID,
+                                    "The playlist does not exist.");
+  const std::vector<std::string> lines = lines_of(failure.what());
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[1],
+            "Could not retrieve the playlist "
+            "https://www.youtube.com/playlist?list=" +
+                PLAYLIST_ID + "! This is most likely caused by:");
+  EXPECT_EQ(lines[3],
+            "The playlist cannot be listed: The playlist does not exist.");
+  EXPECT_EQ(failure.what(), playlist_message(PLAYLIST_ID, lines[3]));
+  EXPECT_EQ(failure.video_id(), PLAYLIST_ID);
+  EXPECT_EQ(failure.subject(), Failure::Subject::playlist);
+  EXPECT_EQ(failure.reason(), "The playlist does not exist.");
+  EXPECT_EQ(failure.cause(), lines[3]);
+  EXPECT_EQ(PlaylistUnavailable::CAUSE_MESSAGE,
+            "The playlist cannot be listed: {reason}");
+  EXPECT_EQ(Failure::PLAYLIST_ERROR_MESSAGE,
+            "\nCould not retrieve the playlist {playlist_url}!");
+  const PlaylistUnavailable copy = failure;
+  EXPECT_STREQ(copy.what(), failure.what());
+  EXPECT_EQ(copy.reason(), failure.reason());
+}
+
+TEST(PlaylistUnavailable, BracesInIdAndReasonStay) {
+  const PlaylistUnavailable failure("{playlist_url}", "{reason} {cause}");
+  EXPECT_EQ(
+      failure.what(),
+      playlist_message("{playlist_url}",
+                       "The playlist cannot be listed: {reason} {cause}"));
+}
+
+// Every class the playlist road raises names the playlist's page when it
+// concerns a playlist, with the cause it gives for a video.
+TEST(Failure, PlaylistSubjectNamesThePlaylistsPage) {
+  struct Case {
+    const char* name;
+    std::unique_ptr<Failure> video;
+    std::unique_ptr<Failure> playlist;
+  };
+  Case cases[] = {
+      {"YouTubeRequestFailed",
+       std::make_unique<YouTubeRequestFailed>(PLAYLIST_ID, NOT_FOUND),
+       std::make_unique<YouTubeRequestFailed>(PLAYLIST_ID, NOT_FOUND,
+                                              Failure::Subject::playlist)},
+      {"TooManyRequests", std::make_unique<TooManyRequests>(PLAYLIST_ID),
+       std::make_unique<TooManyRequests>(PLAYLIST_ID,
+                                         Failure::Subject::playlist)},
+      {"FailedToCreateConsentCookie",
+       std::make_unique<FailedToCreateConsentCookie>(PLAYLIST_ID),
+       std::make_unique<FailedToCreateConsentCookie>(
+           PLAYLIST_ID, Failure::Subject::playlist)},
+      {"CookiePathInvalid", std::make_unique<CookiePathInvalid>(PLAYLIST_ID),
+       std::make_unique<CookiePathInvalid>(PLAYLIST_ID,
+                                           Failure::Subject::playlist)},
+      {"CookiesInvalid", std::make_unique<CookiesInvalid>(PLAYLIST_ID),
+       std::make_unique<CookiesInvalid>(PLAYLIST_ID,
+                                        Failure::Subject::playlist)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.video->subject(), Failure::Subject::video);
+    EXPECT_EQ(c.video->what(), full_message(PLAYLIST_ID, c.video->cause()));
+    EXPECT_EQ(c.playlist->subject(), Failure::Subject::playlist);
+    EXPECT_EQ(c.playlist->cause(), c.video->cause());
+    EXPECT_EQ(c.playlist->video_id(), PLAYLIST_ID);
+    EXPECT_EQ(c.playlist->what(),
+              playlist_message(PLAYLIST_ID, c.playlist->cause()));
+  }
+  const CouldNotRetrieveTranscript root(PLAYLIST_ID,
+                                        Failure::Subject::playlist);
+  EXPECT_EQ(std::string(root.what()),
+            "\nCould not retrieve the playlist "
+            "https://www.youtube.com/playlist?list=" +
+                PLAYLIST_ID + "!");
+}
+
 TEST(Failure, CopiesKeepMessageAndCause) {
   const TooManyRequests many("abcdefghijk");
   const TooManyRequests many_copy = many;
@@ -375,7 +465,7 @@ using Subclasses =
               TooManyRequests, TranscriptsDisabled, NoTranscriptAvailable,
               NotTranslatable, TranslationLanguageNotAvailable,
               CookiePathInvalid, CookiesInvalid, FailedToCreateConsentCookie,
-              NoTranscriptFound, TranscriptWithheld>;
+              NoTranscriptFound, TranscriptWithheld, PlaylistUnavailable>;
 
 template <class T, class... All>
 constexpr bool derives_from_no_sibling() {

@@ -1,12 +1,13 @@
 // The facade against a local HTTPS service under the service's real host
 // names: single and batch fetches, the consent interstitial, cookie files,
-// proxy maps, and the timed-text request on the session that the listing
-// has closed.
+// proxy maps, the timed-text request on the session that the listing has
+// closed, and a playlist's videos listed and fetched one by one.
 #include "sublimo/facade.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -367,6 +368,109 @@ TEST_F(SublimoApi, ListedTranscriptsFetchLaterWithTheListingsCookies) {
   ASSERT_EQ(documents.size(), 1U);
   EXPECT_EQ(documents[0].query, "v=" + CZECH_ID + "&lang=cs&tlang=de");
   EXPECT_THAT(documents[0].cookies(), ElementsAre(Pair("SID", "s1d")));
+}
+
+// ---- list_playlist ---------------------------------------------------------
+
+using youtube_fixtures::PLAYLIST_ID;
+
+// A playlist of the two videos and a deleted one between them, over two
+// pages: the page, and one answer of the browse service.
+void publish_playlist(FakeYouTube& youtube,
+                      std::vector<FakeYouTube::Answer> before = {}) {
+  using youtube_fixtures::playlist_video;
+  before.push_back(
+      {youtube_fixtures::playlist_page(youtube_fixtures::playlist_data(
+          {playlist_video(CZECH_ID, "Český díl", 1),
+           playlist_video("Deleted_vid", "[Deleted video]", 2, false),
+           youtube_fixtures::continuation_item("NEXT")}))});
+  youtube.playlist(PLAYLIST_ID, before);
+  youtube.browse("NEXT",
+                 {{youtube_fixtures::continuation_answer(json::array(
+                     {playlist_video(GENERATED_ID, "Generovaný díl", 3)}))}});
+}
+
+TEST_F(SublimoApi, PlaylistsPlayableVideosAreFetchedOneByOne) {
+  publish_playlist(youtube);
+
+  const sublimo::Playlist playlist = Sublimo::list_playlist(PLAYLIST_ID);
+  EXPECT_EQ(playlist.playlist_id, PLAYLIST_ID);
+  EXPECT_EQ(playlist.title, "Přednášky");
+  std::vector<Entries> fetched;
+  for (const sublimo::PlaylistVideo& video : playlist.videos) {
+    if (!video.is_playable) continue;
+    fetched.push_back(Sublimo::get_transcript(video.video_id, {"cs"}));
+  }
+
+  EXPECT_THAT(fetched, ElementsAre(CS_MANUAL, CS_GENERATED));
+  EXPECT_THAT(youtube.request_sequence(),
+              ElementsAre("playlist", "browse", "page", "document", "page",
+                          "document"));
+}
+
+TEST_F(SublimoApi, PlaylistIsListedWithTheCookiesAndProxies) {
+  struct Case {
+    const char* name;
+    std::vector<FakeYouTube::Answer> before;
+  };
+  const Case cases[] = {
+      {"without interstitial", {}},
+      {"with interstitial", {{consent_page()}}},
+  };
+  const std::string cookies = write_cookie_file({{"SID", "s1d"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    publish_playlist(youtube, c.before);
+    youtube.clear_requests();
+    const LocalProxy proxy;
+
+    EXPECT_EQ(Sublimo::list_playlist(
+                  PLAYLIST_ID, Proxies{{"https", proxy.address()}}, cookies)
+                  .videos.size(),
+              3U);
+
+    const auto requests = youtube.requests();
+    ASSERT_EQ(requests.size(), c.before.size() + 2);
+    EXPECT_EQ(requests.back().path, "/youtubei/v1/browse");
+    for (const auto& request : requests) {
+      const auto sent = request.cookies();
+      EXPECT_NE(std::find(sent.begin(), sent.end(),
+                          std::pair<std::string, std::string>("SID", "s1d")),
+                sent.end());
+    }
+    if (!c.before.empty()) {
+      EXPECT_THAT(
+          requests.back().cookies(),
+          UnorderedElementsAre(Pair("SID", "s1d"),
+                               Pair("CONSENT", "YES+" + CONSENT_VALUE)));
+    }
+    // One tunnel: the page and the answers share the connection.
+    EXPECT_EQ(proxy.request_lines().size(), 1U);
+  }
+}
+
+TEST_F(SublimoApi, PlaylistsCookieFileFailuresNameThePlaylist) {
+  const std::string missing = folder.path().string() + "/missing.txt";
+  try {
+    Sublimo::list_playlist(PLAYLIST_ID, std::nullopt, missing);
+    FAIL() << "no failure";
+  } catch (const sublimo::CookiePathInvalid& failure) {
+    EXPECT_EQ(failure.video_id(), PLAYLIST_ID);
+    EXPECT_EQ(std::string(failure.what()),
+              "\nCould not retrieve the playlist "
+              "https://www.youtube.com/playlist?list=" +
+                  PLAYLIST_ID +
+                  "! This is most likely caused by:\n\nThe provided cookie "
+                  "file was unable to be loaded" +
+                  CouldNotRetrieveTranscript::ISSUE_REFERRAL);
+  }
+  EXPECT_THAT(youtube.requests(), IsEmpty());
+}
+
+TEST_F(SublimoApi, MixIsRefusedBeforeAnyRequest) {
+  EXPECT_EQ(thrown_type([] { Sublimo::list_playlist("RDAb3_De6-Gh9"); }),
+            type_name<sublimo::PlaylistUnavailable>());
+  EXPECT_THAT(youtube.requests(), IsEmpty());
 }
 
 // ---- get_transcripts -------------------------------------------------------

@@ -1,8 +1,10 @@
 // Fakes of the video service for the reader, catalogue and facade tests:
 // caption-track descriptions, watch pages, the consent interstitial,
-// timed-text documents, answers of the player service and cookie files,
-// and a local service under the service's real host names that answers
-// watch-page, timed-text and player requests from scripts, one per address.
+// timed-text documents, answers of the player service, playlist pages and
+// the browse service's continuation answers, and cookie files; and a local
+// service under the service's real host names that answers watch-page,
+// timed-text, player, playlist and browse requests from scripts, one per
+// address (per token for the browse service).
 #pragma once
 
 #include <httplib.h>
@@ -74,15 +76,19 @@ inline std::string page_json(const json& value) {
   return text;
 }
 
+inline const std::string VIDEO_DETAILS = R"({"videoId":"x","title":"T"})";
+
 // A watch page whose player response holds `captions`, the text that
-// follows the "captions": marker up to the video details.
-inline std::string watch_page_around(std::string_view captions) {
+// follows the "captions": marker up to the video details, and `details`,
+// the text after the "videoDetails": marker.
+inline std::string watch_page_around(std::string_view captions,
+                                     std::string_view details = VIDEO_DETAILS) {
   return "<!DOCTYPE html><html lang=\"en\"><head><title>Video</title></head>"
          "<body><script>var ytInitialPlayerResponse = {\"responseContext\":"
          "{}," +
          PLAYABILITY + ",\"captions\":" + std::string(captions) +
-         ",\"videoDetails\":{\"videoId\":\"x\",\"title\":\"T\"}};</script>"
-         "</body></html>";
+         ",\"videoDetails\":" + std::string(details) +
+         "};</script></body></html>";
 }
 
 // A watch page whose caption-track description is `description`.
@@ -161,19 +167,182 @@ inline json player_translation_language(const std::string& code,
 }
 
 // An answer of the player service; `renderer` goes under captions when it
-// is not null.
+// is not null, `title` into the video details when it is not empty.
 inline std::string player_answer(const json& renderer,
                                  const std::string& status = "OK",
-                                 const std::string& reason = "") {
+                                 const std::string& reason = "",
+                                 const std::string& title = "") {
   json playability = {{"status", status}};
   if (!reason.empty()) playability["reason"] = reason;
   json answer = {{"responseContext", json::object()},
                  {"playabilityStatus", playability},
                  {"videoDetails", {{"videoId", VIDEO_ID}}}};
+  if (!title.empty()) answer["videoDetails"]["title"] = title;
   if (!renderer.is_null()) {
     answer["captions"] = {{"playerCaptionsTracklistRenderer", renderer}};
   }
   return answer.dump();
+}
+
+// ---- playlists
+// ---------------------------------------------------------------
+
+inline const std::string PLAYLIST_ID = "PLrAXtmErZgOeiKm4sgNOknGvNjby9efdf";
+inline const std::string PAGE_CLIENT_VERSION = "2.20261201.01.00";
+
+// One entry of a playlist as the service writes it: the title as runs,
+// the number as simpleText, and the fields a reader passes over.
+inline json playlist_video(const std::string& video_id,
+                           const std::string& title, std::size_t index,
+                           bool playable = true) {
+  json renderer = {
+      {"videoId", video_id},
+      {"thumbnail",
+       {{"thumbnails",
+         {{{"url", "https://i.ytimg.com/vi/" + video_id + "/hqdefault.jpg"},
+           {"width", 168},
+           {"height", 94}}}}}},
+      {"title",
+       {{"runs", runs(title)["runs"]},
+        {"accessibility",
+         {{"accessibilityData", {{"label", title + " 10 minutes"}}}}}}},
+      {"index", {{"simpleText", std::to_string(index)}}},
+      {"shortBylineText",
+       {{"runs",
+         {{{"text", "Kanál"}, {"navigationEndpoint", json::object()}}}}}},
+      {"lengthSeconds", "600"},
+      {"navigationEndpoint",
+       {{"watchEndpoint",
+         {{"videoId", video_id},
+          {"playlistId", PLAYLIST_ID},
+          {"index", index - 1}}}}},
+      {"isPlayable", playable},
+      {"menu", {{"menuRenderer", {{"items", json::array()}}}}}};
+  if (!playable) {
+    renderer.erase("lengthSeconds");
+    renderer["title"] = {{"simpleText", title}};
+  }
+  return {{"playlistVideoRenderer", renderer}};
+}
+
+// Entries `first` to `last` of a long playlist: ids "vid" and the number.
+inline json playlist_videos(std::size_t first, std::size_t last) {
+  json videos = json::array();
+  for (std::size_t i = first; i <= last; ++i) {
+    std::string id = "vid" + std::to_string(i);
+    id.resize(11, '_');
+    videos.push_back(playlist_video(id, "Díl " + std::to_string(i), i));
+  }
+  return videos;
+}
+
+// The item that ends a list with more to come.
+inline json continuation_item(const std::string& token) {
+  return {{"continuationItemRenderer",
+           {{"trigger", "CONTINUATION_TRIGGER_ON_ITEM_SHOWN"},
+            {"continuationEndpoint",
+             {{"clickTrackingParams", "CBkQ7zsYAC"},
+              {"commandMetadata",
+               {{"webCommandMetadata",
+                 {{"sendPost", true}, {"apiUrl", "/youtubei/v1/browse"}}}}},
+              {"continuationCommand",
+               {{"token", token},
+                {"request", "CONTINUATION_REQUEST_TYPE_BROWSE"}}}}}}}};
+}
+
+// `items` with the continuation item of `token` after them.
+inline json with_continuation(json items, const std::string& token) {
+  items.push_back(continuation_item(token));
+  return items;
+}
+
+// The ytInitialData of a playlist's page whose list holds `items`, titled
+// `title` in its metadata and header.
+inline json playlist_data(const json& items,
+                          const std::string& title = "Přednášky") {
+  const json list = {{"playlistVideoListRenderer",
+                      {{"contents", items},
+                       {"playlistId", PLAYLIST_ID},
+                       {"isEditable", false},
+                       {"canReorder", false}}}};
+  const json tab = {
+      {"tabRenderer",
+       {{"selected", true},
+        {"content",
+         {{"sectionListRenderer",
+           {{"contents", {{{"itemSectionRenderer", {{"contents", {list}}}}}}},
+            {"trackingParams", "CBYQui8iEwi"}}}}}}}};
+  return {
+      {"responseContext", {{"visitorData", "Cgt2aXNpdG9y"}}},
+      {"contents", {{"twoColumnBrowseResultsRenderer", {{"tabs", {tab}}}}}},
+      {"header",
+       {{"playlistHeaderRenderer",
+         {{"playlistId", PLAYLIST_ID}, {"title", {{"simpleText", title}}}}}}},
+      {"metadata", {{"playlistMetadataRenderer", {{"title", title}}}}},
+      {"trackingParams", "CAAQhGciEwi"}};
+}
+
+// The ytInitialData of the page YouTube shows for a playlist it will not
+// list: no list, and an alert of type ERROR with `text` (runs or
+// simpleText).
+inline json playlist_error_data(const json& text) {
+  json section = {{"itemSectionRenderer", {{"contents", json::array()}}}};
+  json tab = {
+      {"tabRenderer",
+       {{"selected", true},
+        {"content",
+         {{"sectionListRenderer", {{"contents", json::array({section})}}}}}}}};
+  json info = {{"alertWithButtonRenderer",
+                {{"type", "INFO"},
+                 {"text", {{"simpleText", "Unavailable videos are hidden"}}}}}};
+  json error = {{"alertRenderer", {{"type", "ERROR"}, {"text", text}}}};
+  json data = {{"responseContext", json::object()}};
+  data["contents"]["twoColumnBrowseResultsRenderer"]["tabs"] =
+      json::array({tab});
+  data["alerts"] = json::array({info, error});
+  return data;
+}
+
+enum class InitialDataForm { var, window };
+
+// A playlist's page: markup, the configuration with the client version
+// (none when empty; `version_key` names it), and `data` assigned in a
+// script in the given form, followed by more script as real pages have it.
+inline std::string playlist_page(
+    const json& data, InitialDataForm form = InitialDataForm::var,
+    const std::string& client_version = PAGE_CLIENT_VERSION,
+    const std::string& version_key = "INNERTUBE_CLIENT_VERSION") {
+  std::string page =
+      "<!DOCTYPE html><html lang=\"en\"><head><title>Přednášky - "
+      "YouTube</title><script nonce=\"n0nce\">if (window.ytInitialData) "
+      "{}</script><script nonce=\"n0nce\">ytcfg.set({\"INNERTUBE_API_KEY\":"
+      "\"AIzaSyA-test\",";
+  if (!client_version.empty()) {
+    page += "\"" + version_key + "\":\"" + client_version + "\",";
+  }
+  page += "\"HL\":\"en\"});</script></head><body><script nonce=\"n0nce\">";
+  page += form == InitialDataForm::var ? "var ytInitialData = "
+                                       : "window[\"ytInitialData\"] = ";
+  page += page_json(data);
+  page +=
+      ";</script><script nonce=\"n0nce\">if (window.ytcsi) "
+      "{window.ytcsi.tick(\"pdr\", null, '');}</script></body></html>";
+  return page;
+}
+
+// An answer of the browse service whose command (append, or reload)
+// carries `items`.
+inline std::string continuation_answer(
+    const json& items,
+    const std::string& command = "appendContinuationItemsAction") {
+  json action = {{"clickTrackingParams", "CAAQhGciEwi"},
+                 {command,
+                  {{"continuationItems", items},
+                   {"targetId", "pl-video-list" + PLAYLIST_ID}}}};
+  return json({{"responseContext", {{"visitorData", "Cgt2aXNpdG9y"}}},
+               {"onResponseReceivedActions", {action}},
+               {"trackingParams", "CAAQhGciEwi"}})
+      .dump();
 }
 
 // A timed-text document holding `entries`, their texts escaped for XML.
@@ -275,6 +444,22 @@ class FakeYouTube {
                                         httplib::Response& response) {
       answer(request, response, "application/json; charset=UTF-8", PLAYER_PATH);
     });
+    _server.on_get("/playlist", [this](const httplib::Request& request,
+                                       httplib::Response& response) {
+      answer(request, response, "text/html; charset=utf-8");
+    });
+    _server.on_post(BROWSE_PATH, [this](const httplib::Request& request,
+                                        httplib::Response& response) {
+      // The answer is the one scripted for the request's token.
+      const json body = json::parse(request.body, nullptr, false);
+      const std::string token = body.is_object() &&
+                                        body.contains("continuation") &&
+                                        body["continuation"].is_string()
+                                    ? body["continuation"].get<std::string>()
+                                    : "(none)";
+      answer(request, response, "application/json; charset=UTF-8",
+             "browse:" + token);
+    });
   }
 
   void watch(const std::string& video_id, std::vector<Answer> answers) {
@@ -291,6 +476,15 @@ class FakeYouTube {
     script(PLAYER_PATH, std::move(answers));
   }
 
+  // The page of a playlist, by its id.
+  void playlist(const std::string& playlist_id, std::vector<Answer> answers) {
+    script("/playlist?list=" + playlist_id, std::move(answers));
+  }
+  // Answers of the browse service to requests for the page of `token`.
+  void browse(const std::string& token, std::vector<Answer> answers) {
+    script("browse:" + token, std::move(answers));
+  }
+
   std::vector<test_support::RecordedRequest> requests() const {
     return _server.requests();
   }
@@ -303,13 +497,22 @@ class FakeYouTube {
   std::vector<test_support::RecordedRequest> player_requests() const {
     return _server.requests_for(PLAYER_PATH);
   }
-  // "page", "player" and "document", in the order the requests came.
+  std::vector<test_support::RecordedRequest> playlist_requests() const {
+    return _server.requests_for("/playlist");
+  }
+  std::vector<test_support::RecordedRequest> browse_requests() const {
+    return _server.requests_for(BROWSE_PATH);
+  }
+  // "page", "player", "document", "playlist" and "browse", in the order the
+  // requests came.
   std::vector<std::string> request_sequence() const {
     std::vector<std::string> sequence;
     for (const auto& request : _server.requests()) {
       sequence.push_back(request.path == "/watch"           ? "page"
                          : request.path == PLAYER_PATH      ? "player"
                          : request.path == "/api/timedtext" ? "document"
+                         : request.path == "/playlist"      ? "playlist"
+                         : request.path == BROWSE_PATH      ? "browse"
                                                             : request.path);
     }
     return sequence;
@@ -329,6 +532,7 @@ class FakeYouTube {
   }
 
   static constexpr const char* PLAYER_PATH = "/youtubei/v1/player";
+  static constexpr const char* BROWSE_PATH = "/youtubei/v1/browse";
 
   // Answers from the script under `key`, the request's target by default.
   void answer(const httplib::Request& request, httplib::Response& response,

@@ -9,6 +9,7 @@
 
 #include <tsl/ordered_map.h>
 
+#include "sublimo/playlist.hpp"
 #include "sublimo/transcripts.hpp"
 #include "sublimo/types.hpp"
 
@@ -38,6 +39,15 @@ class Sublimo {
                   const std::optional<Proxies>& proxies = std::nullopt,
                   const std::optional<std::string>& cookies = std::nullopt,
                   bool preserve_formatting = false);
+
+  // The videos of a playlist, in order, from its page and, for a list
+  // longer than the page shows, the further pages. Its failures hold the
+  // playlist's id and name its page; a mix (an id beginning with "RD") is
+  // PlaylistUnavailable before any request.
+  static Playlist list_playlist(
+      const std::string& playlist_id,
+      const std::optional<Proxies>& proxies = std::nullopt,
+      const std::optional<std::string>& cookies = std::nullopt);
 };
 
 }  // namespace sublimo

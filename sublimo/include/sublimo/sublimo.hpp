@@ -1,10 +1,11 @@
 // sublimo: retrieval of YouTube video transcripts. This header is the
 // package's top level: Sublimo, TranscriptList, Transcript, the failure
 // family (CouldNotRetrieveTranscript and its subclasses), and the records
-// their signatures use.
+// their signatures use (Playlist and PlaylistVideo among them).
 #pragma once
 
 #include "sublimo/errors.hpp"
 #include "sublimo/facade.hpp"
+#include "sublimo/playlist.hpp"
 #include "sublimo/transcripts.hpp"
 #include "sublimo/types.hpp"

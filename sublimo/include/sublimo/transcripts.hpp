@@ -86,16 +86,19 @@ class TranscriptList {
   TranscriptList(std::string video_id,
                  TranscriptMap manually_created_transcripts,
                  TranscriptMap generated_transcripts,
-                 std::vector<TranslationLanguage> translation_languages);
+                 std::vector<TranslationLanguage> translation_languages,
+                 std::string title = {});
 
   // Builds the catalogue from the caption-track description. Failures of
   // the JSON model (a missing member, a member of another type) pass up
   // unchanged. Its transcripts share `player` for withheld documents; a
-  // new one (without the page's API key) when none is given.
+  // new one (without the page's API key) when none is given. `title` is
+  // the video's, as the page or the player service gives it.
   static TranscriptList build(
       std::shared_ptr<detail::HttpSession> http_client,
       const std::string& video_id, const nlohmann::json& captions_json,
-      std::shared_ptr<detail::PlayerCaptions> player = nullptr);
+      std::shared_ptr<detail::PlayerCaptions> player = nullptr,
+      std::string title = {});
 
   const Transcript& find_transcript(const LanguageCodes& language_codes) const;
   const Transcript& find_manually_created_transcript(
@@ -104,6 +107,10 @@ class TranscriptList {
       const LanguageCodes& language_codes) const;
 
   const std::string& video_id() const noexcept { return _video_id; }
+  // The video's title ("videoDetails" of the watch page, or of the player
+  // service's answer when the catalogue comes from it); empty when the
+  // service gave none.
+  const std::string& title() const noexcept { return _title; }
 
   // Iteration takes a snapshot when it starts: the manually created
   // transcripts in map order, then the generated ones.
@@ -157,6 +164,7 @@ class TranscriptList {
   TranscriptMap _manually_created_transcripts;
   TranscriptMap _generated_transcripts;
   std::vector<TranslationLanguage> _translation_languages;
+  std::string _title;
 };
 
 std::ostream& operator<<(std::ostream& out, const TranscriptList& list);

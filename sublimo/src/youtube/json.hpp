@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,21 @@ inline constexpr std::size_t MAX_JSON_DEPTH = 256;
 // refused before any value is built, with the JSON reader's parse_error
 // ("... parse error at byte 257: nesting deeper than 256 levels").
 nlohmann::json parse_service_json(std::string_view text);
+
+// The one JSON object or array that starts `text` (white space before it
+// skipped), parsed as parse_service_json parses it; whatever follows its
+// closing bracket is ignored. For JSON embedded in a page, where a script's
+// text goes on after the value. An unclosed value, or text that starts with
+// anything else, fails with the JSON reader's parse_error.
+nlohmann::json parse_leading_service_json(std::string_view text);
+
+// The string member `key` of the object that starts `text` (white space
+// before it skipped), read only as far as that member, so that nothing
+// after it matters. None when the text starts with no object, the object
+// has no string member of that name at its top level, or it breaks off or
+// nests deeper than MAX_JSON_DEPTH before it. The first such member counts.
+std::optional<std::string> leading_object_string(std::string_view text,
+                                                 std::string_view key);
 
 inline const nlohmann::json& require_object(const nlohmann::json& value) {
   if (!value.is_object()) {

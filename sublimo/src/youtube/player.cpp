@@ -128,6 +128,15 @@ PlayerAnswer read_player_answer(std::string_view text) {
     }
   }
   result.captions = page_form(answer);
+  // The title only labels the catalogue: details of another form leave it
+  // empty rather than failing an answer whose tracks read.
+  const auto details = answer.find("videoDetails");
+  if (details != answer.end() && details->is_object()) {
+    const auto title = details->find("title");
+    if (title != details->end() && title->is_string()) {
+      result.title = title->get<std::string>();
+    }
+  }
   return result;
 }
 
@@ -180,7 +189,7 @@ const PlayerAnswer& PlayerCaptions::answer() const {
       raise_for_status(response);
     } catch (const HttpError& http_error) {
       _answer = PlayerAnswer{
-          std::string("player request failed: ") + http_error.what(), {}};
+          std::string("player request failed: ") + http_error.what(), {}, {}};
       return *_answer;
     }
     _answer = read_player_answer(response.text);

@@ -33,6 +33,8 @@ struct PlayerAnswer {
   // simpleText, addresses without fmt=srv3. None when the answer has no
   // "captionTracks".
   std::optional<nlohmann::json> captions;
+  // The video's title ("videoDetails" of the answer); empty without one.
+  std::string title;
 };
 
 // Reads an answer text of the player service. Text that is not one JSON

@@ -1,25 +1,22 @@
 // Requests to the video service and their status test.
 #include "youtube/request.hpp"
 
-#include "sublimo/errors.hpp"
-
 namespace sublimo::detail {
 
 const Response& _raise_http_errors(const Response& response,
-                                   const std::string& video_id) {
+                                   const std::string& id, Subject subject) {
   try {
     raise_for_status(response);
   } catch (const HttpError& http_error) {
-    throw YouTubeRequestFailed(video_id, http_error);
+    throw YouTubeRequestFailed(id, http_error, subject);
   }
   return response;
 }
 
 Response _request(HttpSession& http_client, const std::string& url,
-                  const std::string& video_id) {
-  static const Headers REQUEST_HEADERS = {{"Accept-Language", "en-US"}};
+                  const std::string& id, Subject subject) {
   Response response = http_client.get(url, REQUEST_HEADERS);
-  _raise_http_errors(response, video_id);
+  _raise_http_errors(response, id, subject);
   return response;
 }
 

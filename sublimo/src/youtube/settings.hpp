@@ -1,22 +1,12 @@
-// The service settings: addresses of the video service and of this project
-// that the retrieval package uses and quotes. Constant for the whole program.
+// The service settings: the video service's addresses and client settings
+// that only its readers use. Constant for the whole program. The pages that
+// failure messages also quote (watch page, playlist page) are in
+// addresses.hpp, below the failures.
 #pragma once
 
-#include <string>
 #include <string_view>
 
-#include "text/template.hpp"
-
 namespace sublimo::detail {
-
-// The watch page of a video; {video_id} is filled with the id unchanged.
-inline constexpr std::string_view WATCH_URL =
-    "https://www.youtube.com/watch?v={video_id}";
-
-// The watch page of `video_id`: WATCH_URL with the id placed unchanged.
-inline std::string watch_url(std::string_view video_id) {
-  return fill(WATCH_URL, {{"video_id", video_id}});
-}
 
 // The player service, which also lists a video's caption tracks. Its track
 // addresses serve documents that the watch page's addresses withhold from
@@ -29,6 +19,18 @@ inline constexpr std::string_view PLAYER_URL =
 inline constexpr std::string_view PLAYER_CLIENT_NAME = "ANDROID";
 inline constexpr std::string_view PLAYER_CLIENT_VERSION = "19.29.37";
 
+// The browse service, which gives the further pages of a playlist longer
+// than its page shows (100 videos), one continuation token at a time.
+inline constexpr std::string_view BROWSE_URL =
+    "https://www.youtube.com/youtubei/v1/browse?prettyPrint=false";
+
+// The client the browse service is asked as: the web client whose page
+// gave the token. Its version is the page's own (its ytcfg); this one, in
+// the web client's form 2.YYYYMMDD.NN.NN, serves only a page that names
+// none.
+inline constexpr std::string_view BROWSE_CLIENT_NAME = "WEB";
+inline constexpr std::string_view BROWSE_CLIENT_VERSION = "2.20260101.00.00";
+
 // The consent form's address; its presence in a page marks the consent
 // interstitial.
 inline constexpr std::string_view CONSENT_FORM_ACTION =
@@ -36,12 +38,5 @@ inline constexpr std::string_view CONSENT_FORM_ACTION =
 
 // The domain of the consent cookie; it covers the host of WATCH_URL.
 inline constexpr std::string_view CONSENT_COOKIE_DOMAIN = ".youtube.com";
-
-// Where users report retrieval problems, and the README section on cookie
-// files; both are quoted in failure messages.
-inline constexpr std::string_view ISSUE_TRACKER_URL =
-    "https://github.com/titulky/titulky/issues";
-inline constexpr std::string_view COOKIE_HELP_URL =
-    "https://github.com/titulky/titulky#cookie-files";
 
 }  // namespace sublimo::detail

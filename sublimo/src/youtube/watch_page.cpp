@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "addresses.hpp"
 #include "sublimo/errors.hpp"
 #include "text/character_references.hpp"
 #include "youtube/json.hpp"
@@ -25,6 +26,7 @@ constexpr std::string_view CAPTIONS_START = R"("captions":)";
 constexpr std::string_view CAPTIONS_END = R"(,"videoDetails)";
 constexpr std::string_view CAPTCHA_MARKER = R"(class="g-recaptcha")";
 constexpr std::string_view PLAYABILITY_MARKER = R"("playabilityStatus":)";
+constexpr std::string_view VIDEO_DETAILS_START = R"("videoDetails":)";
 
 std::string consent_marker() {
   return "action=\"" + std::string(CONSENT_FORM_ACTION) + "\"";
@@ -53,15 +55,30 @@ std::optional<std::string_view> consent_value(std::string_view html) {
 
 }  // namespace
 
+ServicePage fetch_page_past_consent(HttpSession& http_client,
+                                    const std::string& url,
+                                    const std::string& id, Subject subject) {
+  const auto fetch = [&] {
+    ServicePage page{_request(http_client, url, id, subject).text, {}};
+    page.decoded = unescape(page.text);
+    return page;
+  };
+  ServicePage page = fetch();
+  const std::string marker = consent_marker();
+  if (!contains(page.decoded, marker)) return page;
+  create_consent_cookie(http_client, page.decoded, id, subject);
+  page = fetch();
+  if (contains(page.decoded, marker)) {
+    throw FailedToCreateConsentCookie(id, subject);
+  }
+  return page;
+}
+
 std::string fetch_video_html(HttpSession& http_client,
                              const std::string& video_id) {
-  std::string html = fetch_html(http_client, video_id);
-  const std::string marker = consent_marker();
-  if (!contains(html, marker)) return html;
-  create_consent_cookie(http_client, html, video_id);
-  html = fetch_html(http_client, video_id);
-  if (contains(html, marker)) throw FailedToCreateConsentCookie(video_id);
-  return html;
+  return fetch_page_past_consent(http_client, watch_url(video_id), video_id,
+                                 Subject::video)
+      .decoded;
 }
 
 std::string fetch_html(HttpSession& http_client, const std::string& video_id) {
@@ -72,9 +89,9 @@ std::string fetch_html(HttpSession& http_client, const std::string& video_id) {
 }
 
 void create_consent_cookie(HttpSession& http_client, const std::string& html,
-                           const std::string& video_id) {
+                           const std::string& id, Subject subject) {
   const std::optional<std::string_view> value = consent_value(html);
-  if (!value) throw FailedToCreateConsentCookie(video_id);
+  if (!value) throw FailedToCreateConsentCookie(id, subject);
   http_client.set_cookie("CONSENT", "YES+" + std::string(*value),
                          std::string(CONSENT_COOKIE_DOMAIN));
 }
@@ -111,6 +128,14 @@ json extract_captions_json(const std::string& html,
     throw NoTranscriptAvailable(video_id);
   }
   return std::move(*renderer);
+}
+
+std::string extract_video_title(std::string_view html) {
+  const std::size_t start = html.find(VIDEO_DETAILS_START);
+  if (start == std::string_view::npos) return {};
+  return leading_object_string(html.substr(start + VIDEO_DETAILS_START.size()),
+                               "title")
+      .value_or("");
 }
 
 }  // namespace sublimo::detail

@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -161,3 +162,101 @@ TEST(ServiceJsonNesting, RefusalNamesWhereTheTooDeepLevelOpens) {
 }
 
 }  // namespace
+
+// ---- JSON embedded in a page ------------------------------------------------
+
+TEST(LeadingServiceJson, TheFirstValueIsReadAndWhatFollowsIgnored) {
+  struct Case {
+    const char* name;
+    std::string text;
+    json expected;
+  };
+  const Case cases[] = {
+      {"object before a script's end", R"({"a":[1,{"b":"}"}]};</script>)",
+       json::parse(R"({"a":[1,{"b":"}"}]})")},
+      {"white space before", " \n\t{\"a\":1} {\"b\":2}", {{"a", 1}}},
+      {"array", "[1,[2]]]]", json::parse("[1,[2]]")},
+      {"escaped quote and backslash in a string", R"({"a":"\"}\\"} x)",
+       json::parse(R"({"a":"\"}\\"})")},
+      {"brackets in a key", R"({"}]":1}])", json::parse(R"({"}]":1})")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(sublimo::detail::parse_leading_service_json(c.text), c.expected);
+  }
+}
+
+TEST(LeadingServiceJson, WhatDoesNotReadIsTheParseError) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"no bracket first", "  x{}",
+       "[json.exception.parse_error.101] parse error at byte 3: expected an "
+       "object or an array"},
+      {"a string first", R"("{}")",
+       "[json.exception.parse_error.101] parse error at byte 1: expected an "
+       "object or an array"},
+      {"empty", "",
+       "[json.exception.parse_error.101] parse error at byte 1: expected an "
+       "object or an array"},
+      {"unclosed", R"({"a":[1,2)",
+       "[json.exception.parse_error.101] parse error at line 1, column 10: "
+       "syntax error while parsing array - unexpected end of input; expected "
+       "']'"},
+      {"broken inside", R"({"a":x};)",
+       "[json.exception.parse_error.101] parse error at line 1, column 6: "
+       "syntax error while parsing value - invalid literal; last read: "
+       "'\"a\":x'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      sublimo::detail::parse_leading_service_json(c.text);
+      ADD_FAILURE() << "no failure";
+    } catch (const json::parse_error& error) {
+      EXPECT_EQ(std::string(error.what()), c.expected);
+    }
+  }
+  expect_refused(on_worker([] {
+    sublimo::detail::parse_leading_service_json(nested_arrays(200'000) +
+                                                ";</script>");
+  }));
+}
+
+TEST(LeadingObjectString, OnlyTheTopLevelMemberIsTakenAndNothingAfterIt) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::optional<std::string> expected;
+  };
+  const std::string deep = nested_arrays(200'000);
+  const Case cases[] = {
+      {"plain", R"({"videoId":"x","title":"Dnešní díl"})", "Dnešní díl"},
+      {"escapes decoded",
+       R"({"title":"Tom \u0026 \"Jerry\"\n\ud83d\ude00 \/ \\"})",
+       "Tom & \"Jerry\"\n😀 / \\"},
+      {"white space before", " \n{\"title\":\"a\"}", "a"},
+      {"broken after the member", R"({"title":"a","x":nonsense)", "a"},
+      {"nested too deep after the member", R"({"title":"a","x":)" + deep, "a"},
+      {"nested member skipped",
+       R"({"thumbnail":{"title":"inner"},"title":"outer"})", "outer"},
+      {"member of another kind, then a string",
+       R"({"title":{"runs":[]},"title":"later"})", "later"},
+      {"no such member", R"({"videoId":"x"} {"title":"next"})", std::nullopt},
+      {"not a string", R"({"title":5})", std::nullopt},
+      {"broken before the member", R"({"x":nonsense,"title":"a"})",
+       std::nullopt},
+      {"nested too deep before the member", R"({"x":)" + deep, std::nullopt},
+      {"an array", R"([{"title":"a"}])", std::nullopt},
+      {"a string", R"("title")", std::nullopt},
+      {"empty", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(sublimo::detail::leading_object_string(c.text, "title"),
+              c.expected);
+  }
+}

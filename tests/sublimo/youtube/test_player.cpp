@@ -334,6 +334,37 @@ TEST_F(PlayerRoad, PageWithoutCaptionsTakesThePlayersTracks) {
   }
 }
 
+TEST_F(PlayerRoad, CatalogueOfThePlayersTracksTakesTheAnswersTitle) {
+  struct Case {
+    const char* name;
+    std::string page_details;  // "videoDetails" of the page; none when empty
+    std::string answer_title;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"answer's title", "", "Dnešní díl", "Dnešní díl"},
+      {"answer's title before the page's", R"({"title":"Page"})", "Answer",
+       "Answer"},
+      {"page's title when the answer has none", R"({"title":"Page"})", "",
+       "Page"},
+      {"neither", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    youtube.clear_requests();
+    youtube.watch(
+        VIDEO_ID,
+        {{page_without_captions(
+            PLAYABILITY + (c.page_details.empty()
+                               ? ""
+                               : ",\"videoDetails\":" + c.page_details))}});
+    youtube.player(
+        {{player_answer(player_description(), "OK", "", c.answer_title)}});
+    EXPECT_EQ(fetch().title(), c.expected);
+    EXPECT_THAT(youtube.request_sequence(), ElementsAre("page", "player"));
+  }
+}
+
 TEST_F(PlayerRoad, RunsAndSimpleTextNamesGiveTheSameCatalogue) {
   // The same answer with every name written as simpleText.
   json simple_text = player_description();
@@ -536,6 +567,28 @@ TEST(PlayerAnswer, RefusalSaysTheStatusAndReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(sublimo::detail::read_player_answer(c.answer).refusal, c.refusal);
+  }
+}
+
+TEST(PlayerAnswer, TitleIsTheVideoDetailsTitleString) {
+  struct Case {
+    const char* name;
+    std::string details;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"title", R"({"videoId":"x","title":"A \u0026 B"})", "A & B"},
+      {"no title", R"({"videoId":"x"})", ""},
+      {"title of another kind", R"({"title":["T"]})", ""},
+      {"details of another kind", R"("T")", ""},
+      {"details null", "null", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string answer =
+        R"({"playabilityStatus":{"status":"OK"},"videoDetails":)" + c.details +
+        "}";
+    EXPECT_EQ(sublimo::detail::read_player_answer(answer).title, c.expected);
   }
 }
 

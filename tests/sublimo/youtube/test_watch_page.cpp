@@ -66,6 +66,12 @@ json description() {
           {"translationLanguages", {translation_language("de", "Deutsch")}}};
 }
 
+// The description as a page holds it after "captions":.
+std::string page_json_description() {
+  return youtube_fixtures::page_json(
+      {{"playerCaptionsTracklistRenderer", description()}});
+}
+
 // The listing `description` gives, for comparison with a fetched catalogue.
 std::string listing(const json& captions_json) {
   return TranscriptList::build(nullptr, VIDEO_ID, captions_json).str();
@@ -346,6 +352,38 @@ TEST_F(WatchPageReader, EachKindOfPageLeadsToItsOutcome) {
     ASSERT_EQ(pages.size(), 1U);
     EXPECT_EQ(pages[0].query, "v=" + c.video_id);
   }
+}
+
+TEST_F(WatchPageReader, CatalogueCarriesTheTitleOfTheVideoDetails) {
+  struct Case {
+    const char* name;
+    std::string details;  // the text after "videoDetails":
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"plain", R"({"videoId":"x","title":"Dnešní díl"})", "Dnešní díl"},
+      {"JSON escapes", R"({"title":"Tom \u0026 \"Jerry\" \ud83d\ude00"})",
+       "Tom & \"Jerry\" 😀"},
+      {"references decoded with the page",
+       R"({"title":"Caf&eacute; &amp;amp; bar"})", "Café &amp; bar"},
+      {"after a nested object", R"({"thumbnail":{"title":"no"},"title":"T"})",
+       "T"},
+      {"details break off after the title", R"({"title":"T","x":)", "T"},
+      {"no title", R"({"videoId":"x"})", ""},
+      {"title of another kind", R"({"title":{"runs":[{"text":"T"}]}})", ""},
+      {"details break off before the title", R"({"x":nonsense,"title":"T"})",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    youtube.watch(VIDEO_ID,
+                  {{watch_page_around(page_json_description(), c.details)}});
+    const TranscriptList list = fetcher->fetch(VIDEO_ID);
+    EXPECT_EQ(list.title(), c.expected);
+    // The title costs no request.
+    EXPECT_EQ(list.str(), listing(description()));
+  }
+  EXPECT_EQ(youtube.requests().size(), std::size(cases));
 }
 
 TEST_F(WatchPageReader, EmptyCaptionTracksGiveAnEmptyCatalogue) {
