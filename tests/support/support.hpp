@@ -29,6 +29,8 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -223,10 +225,19 @@ class LocalProxy {
 
 // Answers every request with fixed bytes and closes the connection: for
 // responses that a well-behaved server library will not send (a status
-// line without reason phrase, odd bytes). Records request heads.
+// line without reason phrase, odd bytes, an answer that stops half-way).
+// Records request heads.
 class RawHttpServer {
  public:
-  explicit RawHttpServer(std::string response);
+  // What the server does once its bytes are sent: close the connection
+  // (after the client), or hold it open and send nothing more until the
+  // client closes it (at most 60 s).
+  enum class Then { close, stall };
+
+  explicit RawHttpServer(std::string response, Then then = Then::close);
+  // Sends `pieces` one after another, `pause` before each but the first.
+  RawHttpServer(std::vector<std::string> pieces,
+                std::chrono::milliseconds pause, Then then = Then::close);
   ~RawHttpServer();
   RawHttpServer(const RawHttpServer&) = delete;
   RawHttpServer& operator=(const RawHttpServer&) = delete;
@@ -263,5 +274,10 @@ class TempDir {
 
 // `data` in the gzip format (RFC 1952).
 std::string gzip(std::string_view data);
+
+// `mebibytes` MiB of zero bytes in the gzip format: a compression bomb of
+// about 1 KB per MiB (2 MB for 2 GiB), made in milliseconds by repeating
+// one compressed block instead of compressing every byte.
+std::string gzip_zeros(std::size_t mebibytes);
 
 }  // namespace test_support
