@@ -376,6 +376,18 @@ HostRouting& HostRouting::trust(std::string ca_file) {
   return *this;
 }
 
+HostRouting& HostRouting::max_answer_size(std::size_t bytes) {
+  _max_answer_size = bytes;
+  install();
+  return *this;
+}
+
+HostRouting& HostRouting::low_speed_time(std::chrono::seconds time) {
+  _low_speed_time = time;
+  install();
+  return *this;
+}
+
 std::vector<std::string> HostRouting::youtube_hosts() {
   return {"www.youtube.com", "youtube.com", "consent.youtube.com",
           "m.youtube.com"};
@@ -383,7 +395,8 @@ std::vector<std::string> HostRouting::youtube_hosts() {
 
 void HostRouting::install() const {
   sublimo::detail::set_transport_overrides_for_testing(
-      sublimo::detail::TransportOverrides{_connect_to, _ca_file});
+      sublimo::detail::TransportOverrides{_connect_to, _ca_file,
+                                          _max_answer_size, _low_speed_time});
 }
 
 // ---- sockets ---------------------------------------------------------------

@@ -179,6 +179,11 @@ class HostRouting {
                    std::vector<std::string> hosts = youtube_hosts());
   // Trusts the CAs of `ca_file` instead of the test CA.
   HostRouting& trust(std::string ca_file);
+  // Sessions keep smaller limits than their usual ones: the bytes an
+  // answer's body may hold once decoded, and the time a transfer may
+  // stall (sublimo::detail::TransportOverrides).
+  HostRouting& max_answer_size(std::size_t bytes);
+  HostRouting& low_speed_time(std::chrono::seconds time);
 
   // www.youtube.com, youtube.com, consent.youtube.com, m.youtube.com.
   static std::vector<std::string> youtube_hosts();
@@ -188,6 +193,8 @@ class HostRouting {
 
   std::vector<std::string> _connect_to;
   std::string _ca_file;
+  std::optional<std::size_t> _max_answer_size;
+  std::optional<std::chrono::seconds> _low_speed_time;
 };
 
 // ---- local proxy --------------------------------------------------------
