@@ -19,6 +19,7 @@
 #include <vector>
 
 #ifdef __unix__
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -397,6 +398,12 @@ class ActingAsNobody {
   }
   ActingAsNobody(const ActingAsNobody&) = delete;
   ActingAsNobody& operator=(const ActingAsNobody&) = delete;
+
+  // Whether the acting user may list and enter `folder`: not when the
+  // temporary folder lies in a folder closed to others.
+  static bool may_enter(const std::filesystem::path& folder) {
+    return ::faccessat(AT_FDCWD, folder.c_str(), R_OK | X_OK, AT_EACCESS) == 0;
+  }
 
  private:
   bool _root;
@@ -872,6 +879,7 @@ TEST_F(WriteSrt, ReadOnlyFileIsRefusedAndKept) {
   {
 #ifdef __unix__
     const ActingAsNobody nobody;
+    if (!nobody.may_enter(_folder)) GTEST_SKIP() << "folder closed to nobody";
 #endif
     try {
       write_srt(worked_example(), file);
@@ -908,6 +916,7 @@ TEST_F(WriteSrt, FileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
   fs::permissions(_folder, write_bits, fs::perm_options::remove);
   {
     const ActingAsNobody nobody;
+    if (!nobody.may_enter(_folder)) GTEST_SKIP() << "folder closed to nobody";
     write_srt(worked_example(), file);
   }
   fs::permissions(_folder, fs::perms::owner_write, fs::perm_options::add);
