@@ -1,10 +1,11 @@
 // Benchmarks of the HTTP session against a local HTTPS server: a large
 // gzip-compressed watch page received and decoded, a fresh session's first
-// request, and, for comparison, the CA-bundle load that the process-wide
-// CA store saves each new session.
+// request, a compression bomb refused, and, for comparison, the CA-bundle
+// load that the process-wide CA store saves each new session.
 #include <benchmark/benchmark.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <fstream>
@@ -74,6 +75,9 @@ struct Environment {
   test_support::LocalServer youtube;
   test_support::HostRouting routing{youtube};
   std::string page = make_page();
+  // 2 GiB of zeros in 2 MB of gzip.
+  std::shared_ptr<const std::string> bomb =
+      std::make_shared<const std::string>(test_support::gzip_zeros(2048));
   std::string bundle;
 
   Environment() {
@@ -85,6 +89,11 @@ struct Environment {
     routing.trust(bundle);
     youtube.serve_gzip("/watch", page);
     youtube.serve("/small", "ok");
+    youtube.on_get("/bomb", [bomb = bomb](const httplib::Request&,
+                                          httplib::Response& response) {
+      response.set_header("Content-Encoding", "gzip");
+      test_support::send_exactly(response, *bomb, "text/html; charset=utf-8");
+    });
   }
 };
 
@@ -128,6 +137,32 @@ void BM_LargeGzipPageFirstRequestOfASession(benchmark::State& state) {
 BENCHMARK(BM_LargeGzipPageFirstRequestOfASession)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// A compression bomb: 2 MB on the wire that decode to 2 GiB. The session
+// gives up at its bound on an answer's size; peak_rss_MiB is the process's
+// peak resident memory so far, so run this benchmark alone
+// (--benchmark_filter=Bomb) to read it as the bomb's.
+void BM_GzipBombOf2GiB(benchmark::State& state) {
+  environment();
+  HttpSession session;
+  std::size_t refused = 0;
+  for (auto _ : state) {
+    try {
+      Response response = session.get("https://www.youtube.com/bomb");
+      benchmark::DoNotOptimize(response);
+    } catch (const sublimo::detail::TransportError&) {
+      ++refused;
+    }
+  }
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+  state.counters["refused"] = static_cast<double>(refused);
+}
+BENCHMARK(BM_GzipBombOf2GiB)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // A new session and its first request: a new TCP and TLS connection, but
 // no CA bundle to load (the store is the process's) and a resumed TLS

@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/file.hpp"
@@ -196,26 +197,31 @@ struct OutputFile {
   File file;
 };
 
-// Created or truncated, in text mode, so "\n" becomes the platform's line
-// ending.
-OutputFile open_for_writing(const std::string& path) {
-  // A name with a NUL byte would silently open a shorter name.
-  if (path.find('\0') != std::string::npos) {
-    throw_file_error(EINVAL, "cannot open", path);
-  }
+// `file`, open for writing `path`, with its buffer.
+OutputFile buffered(File file, const std::string& path) {
   OutputFile out{
-      std::make_unique_for_overwrite<char[]>(OutputFile::BUFFER_SIZE), nullptr};
-  std::error_code error;
-  out.file = sublimo::detail::open_file(path, "w", error);
-  if (!out.file) {
-    if (!error) error.assign(EIO, std::generic_category());
-    throw std::system_error(error, "cannot open file " + path);
-  }
+      std::make_unique_for_overwrite<char[]>(OutputFile::BUFFER_SIZE),
+      std::move(file)};
   if (std::setvbuf(out.file.get(), out.buffer.get(), _IOFBF,
                    OutputFile::BUFFER_SIZE) != 0) {
     throw_file_error(errno, "cannot open", path);
   }
   return out;
+}
+
+[[noreturn]] void throw_open_error(std::error_code error,
+                                   const std::string& path) {
+  if (!error) error.assign(EIO, std::generic_category());
+  throw std::system_error(error, "cannot open file " + path);
+}
+
+// Created or truncated, in text mode, so "\n" becomes the platform's line
+// ending.
+OutputFile open_for_writing(const std::string& path) {
+  std::error_code error;
+  File file = sublimo::detail::open_file(path, "w", error);
+  if (!file) throw_open_error(error, path);
+  return buffered(std::move(file), path);
 }
 
 void write_all(std::FILE* file, std::string_view bytes,
@@ -226,26 +232,10 @@ void write_all(std::FILE* file, std::string_view bytes,
   }
 }
 
-}  // namespace
-
-std::string split_text(std::string_view text, std::size_t max_length) {
-  std::string out;
-  out.reserve(text.size());
-  // Kept per thread so that repeated calls allocate only their result.
-  thread_local WrapScratch scratch;
-  append_cue_text(out, text, max_length, scratch);
-  return out;
-}
-
-std::string format_srt_time(double time) {
-  std::string out;
-  append_srt_time(out, time);
-  return out;
-}
-
-void write_srt(const std::vector<sublimo::TranscriptEntry>& transcript,
-               const std::string& output_filename) {
-  OutputFile output = open_for_writing(output_filename);
+// Writes the cues of `transcript` to `output` and closes it; failures name
+// `path`, the file the caller writes.
+void write_cues(const std::vector<sublimo::TranscriptEntry>& transcript,
+                OutputFile& output, const std::string& path) {
   std::FILE* const file = output.file.get();
   double previous_end_time = 0;
   std::string cue;
@@ -270,18 +260,97 @@ void write_srt(const std::vector<sublimo::TranscriptEntry>& transcript,
     cue += '\n';
     append_cue_text(cue, entry.text, WRITER_MAX_LENGTH, scratch);
     cue += "\n\n";
-    write_all(file, cue, output_filename);
+    write_all(file, cue, path);
     previous_end_time = end_time;
   }
   // Buffered bytes reach the file only here; their failure is the
   // caller's to hear about, unlike the close in FileCloser on unwinding.
   errno = 0;
   if (std::fflush(file) != 0) {
-    throw_file_error(errno, "cannot write", output_filename);
+    throw_file_error(errno, "cannot write", path);
   }
   errno = 0;
   if (std::fclose(output.file.release()) != 0) {
-    throw_file_error(errno, "cannot close", output_filename);
+    throw_file_error(errno, "cannot close", path);
+  }
+}
+
+// The file itself, truncated and written: for what cannot be replaced by
+// renaming (a device, a FIFO, a folder's name, which fails as it always
+// did) and where only the file itself may be written.
+void write_in_place(const std::vector<sublimo::TranscriptEntry>& transcript,
+                    const std::string& path) {
+  OutputFile output = open_for_writing(path);
+  write_cues(transcript, output, path);
+}
+
+// A refusal that writing the file in place may not meet: the folder's
+// (no new file may be made there, none renamed there) or another
+// program's hold on the name (Windows).
+bool is_refusal(const std::error_code& error) {
+  return error == std::errc::permission_denied ||
+         error == std::errc::operation_not_permitted;
+}
+
+}  // namespace
+
+std::string split_text(std::string_view text, std::size_t max_length) {
+  std::string out;
+  out.reserve(text.size());
+  // Kept per thread so that repeated calls allocate only their result.
+  thread_local WrapScratch scratch;
+  append_cue_text(out, text, max_length, scratch);
+  return out;
+}
+
+std::string format_srt_time(double time) {
+  std::string out;
+  append_srt_time(out, time);
+  return out;
+}
+
+void write_srt(const std::vector<sublimo::TranscriptEntry>& transcript,
+               const std::string& output_filename) {
+  namespace platform = sublimo::detail;
+  // A name with a NUL byte would silently name a shorter one.
+  if (output_filename.find('\0') != std::string::npos) {
+    throw_file_error(EINVAL, "cannot open", output_filename);
+  }
+  const platform::FileTarget target = platform::examine_file(output_filename);
+  if (target.kind == platform::FileKind::other) {
+    write_in_place(transcript, output_filename);
+    return;
+  }
+  const bool exists = target.kind == platform::FileKind::regular;
+  std::error_code error;
+  // A read-only file stays refused: renaming would replace it anyway.
+  if (exists && !platform::may_write_file(target.path, error)) {
+    throw_open_error(error, output_filename);
+  }
+  std::string written;
+  File file = platform::create_file_beside(target.path, "w", written, error);
+  if (!file) {
+    if (exists && is_refusal(error)) {
+      write_in_place(transcript, output_filename);
+      return;
+    }
+    throw_open_error(error, output_filename);
+  }
+  try {
+    OutputFile output = buffered(std::move(file), output_filename);
+    write_cues(transcript, output, output_filename);
+  } catch (...) {
+    // The stream is closed by now; the old file was never touched.
+    platform::remove_file(written);
+    throw;
+  }
+  if (!platform::replace_file(written, target.path, error)) {
+    platform::remove_file(written);
+    if (exists && is_refusal(error)) {
+      write_in_place(transcript, output_filename);
+      return;
+    }
+    throw std::system_error(error, "cannot write file " + output_filename);
   }
 }
 

@@ -497,7 +497,7 @@ TEST_F(Action, WriteFailuresNameTheFile) {
                         detail_of(no_space)}));
 
   // A time in the document that is not a number SRT can hold: the answer
-  // was not understood, the cues before it are written.
+  // was not understood, and no file is written.
   _service->entries = {{"První", 0.0, 1.0}, {"Druhý", NAN, 1.0}};
   const std::exception_ptr not_finite = thrown_by([&] {
     front_end::write_srt(_service->entries, (_directory / "x.srt").string());
@@ -507,7 +507,7 @@ TEST_F(Action, WriteFailuresNameTheFile) {
                         "YouTube poslal odpověď, které program nerozumí. "
                         "Možná změnil své stránky.",
                         detail_of(not_finite)}));
-  EXPECT_EQ(read_file(_output + ".srt"), srt_of({{"První", 0.0, 1.0}}));
+  EXPECT_FALSE(fs::exists(_output + ".srt"));
 }
 
 // ------------------------------------------------------------- the worker

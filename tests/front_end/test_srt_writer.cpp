@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -14,10 +15,16 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #ifdef __unix__
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #endif
 #ifdef _WIN32
 #include <windows.h>
@@ -375,6 +382,34 @@ TEST(FormatSrtTime, NonFiniteTimesThrow) {
 
 // ----------------------------------------------------------------- write_srt
 
+#ifdef __unix__
+// For its lifetime a process that runs as root acts as the user nobody, so
+// that permissions apply to it; any other user stays itself.
+class ActingAsNobody {
+ public:
+  ActingAsNobody() : _root(::geteuid() == 0) {
+    if (_root && ::seteuid(65534) != 0) {
+      throw std::system_error(errno, std::generic_category(), "seteuid");
+    }
+  }
+  ~ActingAsNobody() {
+    // Back to root; a failure would leave nothing to do but fail later.
+    if (_root) static_cast<void>(::seteuid(0));
+  }
+  ActingAsNobody(const ActingAsNobody&) = delete;
+  ActingAsNobody& operator=(const ActingAsNobody&) = delete;
+
+  // Whether the acting user may list and enter `folder`: not when the
+  // temporary folder lies in a folder closed to others.
+  static bool may_enter(const std::filesystem::path& folder) {
+    return ::faccessat(AT_FDCWD, folder.c_str(), R_OK | X_OK, AT_EACCESS) == 0;
+  }
+
+ private:
+  bool _root;
+};
+#endif
+
 // A fresh folder under the system's temporary folder, removed afterwards.
 class WriteSrt : public testing::Test {
  protected:
@@ -413,6 +448,17 @@ class WriteSrt : public testing::Test {
 
   static void put(const std::string& file, const std::string& bytes) {
     std::ofstream(from_utf8(file), std::ios::binary) << bytes;
+  }
+
+  // The names in `folder` (the test's own by default), sorted.
+  std::vector<std::string> names(const fs::path& folder = {}) const {
+    std::vector<std::string> found;
+    for (const auto& entry :
+         fs::directory_iterator(folder.empty() ? _folder : folder)) {
+      found.push_back(utf8(entry.path().filename()));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
   }
 
   fs::path _folder;
@@ -472,11 +518,32 @@ TEST_F(WriteSrt, EmptyTranscriptGivesAnEmptyFile) {
   EXPECT_EQ(fs::file_size(from_utf8(existing)), 0u);
 }
 
-TEST_F(WriteSrt, ExistingFileIsTruncated) {
+TEST_F(WriteSrt, ExistingFileIsReplacedWhole) {
   const std::string file = path("existing.srt");
   put(file, repeat("old content\n", 1000));
   write_srt(worked_example(), file);
   EXPECT_EQ(read(file), native(WORKED_EXAMPLE_FILE));
+  // Nothing of the writing is left beside it.
+  EXPECT_EQ(names(), std::vector<std::string>{"existing.srt"});
+}
+
+// However long the target's name, the new file beside it has a short one.
+TEST_F(WriteSrt, LongNamesAndPaths) {
+  // 250 characters: near the longest name Linux and Windows allow.
+  const std::string long_name = letters(246) + ".srt";
+  // Past Windows' plain limit of 260 characters in all.
+  fs::path deep = _folder;
+  while (deep.native().size() < 300) deep /= letters(60);
+  fs::create_directories(deep);
+  const std::string cases[] = {path(long_name), utf8(deep / "deep.srt")};
+  for (const std::string& file : cases) {
+    SCOPED_TRACE(file);
+    put(file, "old");
+    write_srt(worked_example(), file);
+    write_srt({{"a", 0, 1}}, file);
+    EXPECT_EQ(read(file), native("1\n00:00:00,000 --> 00:00:01,000\na\n\n"));
+  }
+  EXPECT_EQ(names(), (std::vector<std::string>{letters(60), long_name}));
 }
 
 struct CueCase {
@@ -734,9 +801,16 @@ struct NonFiniteCase {
   std::string message;
 };
 
-TEST_F(WriteSrt, NonFiniteTimeLeavesTheCompleteCuesBeforeIt) {
+// Old content in bytes no cue would write: a CR LF, a BOM, a NUL.
+const std::string OLD_FILE(
+    "\xEF\xBB\xBF"
+    "1\r\nstar\u00e9 titulky\r\n\0end",
+    26);
+
+TEST_F(WriteSrt, TimeThatCannotBePrintedLeavesTheOldFileAsItWas) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
+  const double max = std::numeric_limits<double>::max();
   const NonFiniteCase cases[] = {
       {"nan start",
        {"x", nan, 1},
@@ -754,28 +828,174 @@ TEST_F(WriteSrt, NonFiniteTimeLeavesTheCompleteCuesBeforeIt) {
       {"negative infinite start",
        {"x", -inf, 1},
        "cannot format time -inf as an SRT timestamp"},
+      {"start + duration overflows",
+       {"x", max, max},
+       "cannot format time inf as an SRT timestamp"},
   };
 #ifdef __linux__
   const std::size_t descriptors = open_descriptors();
 #endif
-  for (const NonFiniteCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<TranscriptEntry> entries = worked_example();
-    entries.push_back(c.entry);
-    entries.push_back({"never written", 20, 1});
-    const std::string file = path("partial.srt");
-    try {
-      write_srt(entries, file);
-      ADD_FAILURE() << "no exception";
-    } catch (const std::domain_error& e) {
-      EXPECT_STREQ(e.what(), c.message.c_str());
+  for (const bool old_file : {true, false}) {
+    for (const NonFiniteCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (old_file ? ", old file" : ""));
+      std::vector<TranscriptEntry> entries = worked_example();
+      entries.push_back(c.entry);
+      entries.push_back({"never written", 20, 1});
+      const std::string file = path("titulky.srt");
+      if (old_file) {
+        put(file, OLD_FILE);
+      } else {
+        fs::remove(from_utf8(file));
+      }
+      try {
+        write_srt(entries, file);
+        ADD_FAILURE() << "no exception";
+      } catch (const std::domain_error& e) {
+        EXPECT_STREQ(e.what(), c.message.c_str());
+      }
+      if (old_file) {
+        EXPECT_EQ(read(file), OLD_FILE);
+        EXPECT_EQ(names(), std::vector<std::string>{"titulky.srt"});
+      } else {
+        EXPECT_EQ(names(), std::vector<std::string>{});
+      }
     }
-    EXPECT_EQ(read(file), native(WORKED_EXAMPLE_FILE));
   }
 #ifdef __linux__
   EXPECT_EQ(open_descriptors(), descriptors);
 #endif
 }
+
+// A read-only file keeps being refused, as when it was opened for
+// writing itself: replacing it would otherwise succeed.
+TEST_F(WriteSrt, ReadOnlyFileIsRefusedAndKept) {
+  const std::string file = path("read-only.srt");
+  put(file, OLD_FILE);
+  const auto write_bits =
+      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  fs::permissions(from_utf8(file), write_bits, fs::perm_options::remove);
+  // A folder that anyone may add to, so that only the check refuses.
+  fs::permissions(_folder, fs::perms::all);
+  {
+#ifdef __unix__
+    const ActingAsNobody nobody;
+    if (!nobody.may_enter(_folder)) GTEST_SKIP() << "folder closed to nobody";
+#endif
+    try {
+      write_srt(worked_example(), file);
+      ADD_FAILURE() << "no exception";
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(e.code(), std::errc::permission_denied);
+#ifdef _WIN32
+      EXPECT_EQ(std::string(e.what()),
+                "cannot open file " + file + ": " +
+                    sublimo::detail::windows_error_text(ERROR_ACCESS_DENIED));
+#else
+      EXPECT_EQ(std::string(e.what()),
+                "cannot open file " + file + ": Permission denied");
+#endif
+    }
+  }
+  EXPECT_EQ(read(file), OLD_FILE);
+  EXPECT_EQ(names(), std::vector<std::string>{"read-only.srt"});
+  fs::permissions(from_utf8(file), fs::perms::owner_write,
+                  fs::perm_options::add);
+}
+
+#ifdef __unix__
+// A file that may be written in a folder that takes no new file is
+// written in place, as before.
+TEST_F(WriteSrt, FileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+  const std::string file = path("shared.srt");
+  put(file, OLD_FILE);
+  fs::permissions(from_utf8(file), fs::perms::all & ~fs::perms::owner_exec &
+                                       ~fs::perms::group_exec &
+                                       ~fs::perms::others_exec);
+  const auto write_bits =
+      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  fs::permissions(_folder, write_bits, fs::perm_options::remove);
+  {
+    const ActingAsNobody nobody;
+    if (!nobody.may_enter(_folder)) GTEST_SKIP() << "folder closed to nobody";
+    write_srt(worked_example(), file);
+  }
+  fs::permissions(_folder, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(read(file), native(WORKED_EXAMPLE_FILE));
+  EXPECT_EQ(names(), std::vector<std::string>{"shared.srt"});
+}
+
+// The file replaced keeps its permission bits; a new one gets those that
+// any new file gets (0666 less the umask).
+TEST_F(WriteSrt, ReplacedFileKeepsItsPermissions) {
+  const std::string kept = path("private.srt");
+  put(kept, OLD_FILE);
+  const auto private_bits =
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(from_utf8(kept), private_bits);
+  write_srt(worked_example(), kept);
+  EXPECT_EQ(fs::status(from_utf8(kept)).permissions(), private_bits);
+
+  const std::string created = path("new.srt");
+  write_srt(worked_example(), created);
+  const std::string plain = path("plain");
+  put(plain, "");
+  EXPECT_EQ(fs::status(from_utf8(created)).permissions(),
+            fs::status(from_utf8(plain)).permissions());
+}
+
+// A symbolic link stays a link: the file it leads to is replaced, the new
+// file made beside that one.
+TEST_F(WriteSrt, SymbolicLinkLeadsToTheNewFile) {
+  fs::create_directories(_folder / "elsewhere");
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // name, target
+    std::string file;  // where the cues land
+    bool old;          // whether that file exists before
+  };
+  const Case cases[] = {
+      {"to a file beside it", {{"link.srt", "real.srt"}}, "real.srt", true},
+      {"to a file in another folder",
+       {{"link.srt", "elsewhere/real.srt"}},
+       "elsewhere/real.srt",
+       true},
+      {"to an absolute name",
+       {{"link.srt", path("elsewhere/real.srt")}},
+       "elsewhere/real.srt",
+       true},
+      {"through a second link",
+       {{"link.srt", "hop.srt"}, {"hop.srt", "elsewhere/real.srt"}},
+       "elsewhere/real.srt",
+       true},
+      {"to a file not there yet",
+       {{"link.srt", "elsewhere/new.srt"}},
+       "elsewhere/new.srt",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [link, target] : c.links) {
+      fs::remove(_folder / link);
+      fs::create_symlink(target, _folder / link);
+    }
+    fs::remove(path(c.file));
+    if (c.old) put(path(c.file), OLD_FILE);
+
+    write_srt(worked_example(), path("link.srt"));
+
+    for (const auto& [link, target] : c.links) {
+      ASSERT_TRUE(fs::is_symlink(_folder / link));
+      EXPECT_EQ(fs::read_symlink(_folder / link), target);
+    }
+    EXPECT_EQ(read(path(c.file)), native(WORKED_EXAMPLE_FILE));
+    for (const fs::path& folder : {_folder, _folder / "elsewhere"}) {
+      for (const std::string& name : names(folder)) {
+        EXPECT_FALSE(name.starts_with(".titulky-")) << name;
+      }
+    }
+  }
+}
+#endif
 
 #ifdef __linux__
 // /dev/full accepts the open and fails every write with ENOSPC: a small
@@ -783,6 +1003,7 @@ TEST_F(WriteSrt, NonFiniteTimeLeavesTheCompleteCuesBeforeIt) {
 // its cues are written.
 TEST_F(WriteSrt, WriteFailureNamesTheFile) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::vector<std::string> devices = names("/dev");
   std::vector<TranscriptEntry> large;
   for (int i = 0; i < 5000; ++i) large.push_back({"slovo", i * 1.0, 1.0});
   const std::vector<TranscriptEntry>* transcripts[] = {&worked_example(),
@@ -798,6 +1019,69 @@ TEST_F(WriteSrt, WriteFailureNamesTheFile) {
       EXPECT_STREQ(e.what(),
                    "cannot write file /dev/full: No space left on device");
     }
+  }
+  EXPECT_EQ(open_descriptors(), descriptors);
+  // A device is written itself: nothing is made or renamed in /dev.
+  EXPECT_EQ(names("/dev"), devices);
+}
+
+// For its lifetime, files of the process may grow to `bytes` only; a write
+// past that fails with EFBIG instead of the signal. Disks fill up the same
+// way, with ENOSPC.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    if (::getrlimit(RLIMIT_FSIZE, &_old) != 0) throw_errno("getrlimit");
+    _old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = _old;
+    limit.rlim_cur = bytes;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw_errno("setrlimit");
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &_old);
+    std::signal(SIGXFSZ, _old_handler);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  [[noreturn]] static void throw_errno(const char* what) {
+    throw std::system_error(errno, std::generic_category(), what);
+  }
+  rlimit _old{};
+  void (*_old_handler)(int) = nullptr;
+};
+
+TEST_F(WriteSrt, FileThatCannotGrowLeavesTheOldFileAsItWas) {
+  std::vector<TranscriptEntry> large;
+  for (int i = 0; i < 5000; ++i) large.push_back({"slovo", i * 1.0, 1.0});
+  struct Case {
+    const char* name;
+    const std::vector<TranscriptEntry>* transcript;
+    rlim_t limit;
+  };
+  const Case cases[] = {
+      {"the last bytes, flushed at the end", &worked_example(), 100},
+      {"while the cues are written", &large, 16384},
+  };
+  const std::string file = path("titulky.srt");
+  const std::size_t descriptors = open_descriptors();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(file, OLD_FILE);
+    {
+      const FileSizeLimit limit(c.limit);
+      try {
+        write_srt(*c.transcript, file);
+        ADD_FAILURE() << "no exception";
+      } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code(), std::make_error_code(std::errc::file_too_large));
+        EXPECT_EQ(std::string(e.what()),
+                  "cannot write file " + file + ": File too large");
+      }
+    }
+    EXPECT_EQ(read(file), OLD_FILE);
+    EXPECT_EQ(names(), std::vector<std::string>{"titulky.srt"});
   }
   EXPECT_EQ(open_descriptors(), descriptors);
 }

@@ -376,6 +376,18 @@ HostRouting& HostRouting::trust(std::string ca_file) {
   return *this;
 }
 
+HostRouting& HostRouting::max_answer_size(std::size_t bytes) {
+  _max_answer_size = bytes;
+  install();
+  return *this;
+}
+
+HostRouting& HostRouting::low_speed_time(std::chrono::seconds time) {
+  _low_speed_time = time;
+  install();
+  return *this;
+}
+
 std::vector<std::string> HostRouting::youtube_hosts() {
   return {"www.youtube.com", "youtube.com", "consent.youtube.com",
           "m.youtube.com"};
@@ -383,7 +395,8 @@ std::vector<std::string> HostRouting::youtube_hosts() {
 
 void HostRouting::install() const {
   sublimo::detail::set_transport_overrides_for_testing(
-      sublimo::detail::TransportOverrides{_connect_to, _ca_file});
+      sublimo::detail::TransportOverrides{_connect_to, _ca_file,
+                                          _max_answer_size, _low_speed_time});
 }
 
 // ---- sockets ---------------------------------------------------------------
@@ -763,7 +776,9 @@ void LocalProxy::clear() {
 // ---- RawHttpServer ---------------------------------------------------------
 
 struct RawHttpServer::Impl {
-  explicit Impl(std::string bytes) : response(std::move(bytes)) {}
+  Impl(std::vector<std::string> bytes, std::chrono::milliseconds gap,
+       Then ending)
+      : pieces(std::move(bytes)), pause(gap), then(ending) {}
 
   void serve(Socket client, const StopSignal& stopping) {
     std::string head, rest;
@@ -772,26 +787,42 @@ struct RawHttpServer::Impl {
       const std::lock_guard lock(mutex);
       requests.push_back(parse_head(head));
     }
-    if (!write_all(client.fd(), response)) return;
-    // Half-close and wait for the client to close, so that the response
-    // is never cut by a reset.
-    ::shutdown(client.fd(), SHUT_WR);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (i != 0) {
+        std::vector<pollfd> nothing;
+        wait_readable(nothing, stopping, Clock::now() + pause);
+        if (stopping.raised()) return;
+      }
+      if (!write_all(client.fd(), pieces[i])) return;
+    }
+    // Closing half-closes and waits for the client to close, so that the
+    // response is never cut by a reset; stalling only waits.
+    if (then == Then::close) ::shutdown(client.fd(), SHUT_WR);
     std::vector<pollfd> fds{{client.fd(), POLLIN, 0}};
     std::array<char, 1024> buffer;
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    const auto deadline =
+        Clock::now() +
+        (then == Then::close ? std::chrono::seconds(10) : CONNECTION_LIFETIME);
     while (wait_readable(fds, stopping, deadline) &&
            ::recv(client.fd(), buffer.data(), buffer.size(), 0) > 0) {
     }
   }
 
-  std::string response;
+  std::vector<std::string> pieces;
+  std::chrono::milliseconds pause;
+  Then then;
   mutable std::mutex mutex;
   std::vector<RecordedRequest> requests;
   std::unique_ptr<TcpService> service;  // last, as in LocalProxy
 };
 
-RawHttpServer::RawHttpServer(std::string response)
-    : _impl(std::make_unique<Impl>(std::move(response))) {
+RawHttpServer::RawHttpServer(std::string response, Then then)
+    : RawHttpServer(std::vector<std::string>{std::move(response)},
+                    std::chrono::milliseconds(0), then) {}
+
+RawHttpServer::RawHttpServer(std::vector<std::string> pieces,
+                             std::chrono::milliseconds pause, Then then)
+    : _impl(std::make_unique<Impl>(std::move(pieces), pause, then)) {
   _impl->service = std::make_unique<TcpService>(
       [impl = _impl.get()](Socket client, const StopSignal& stopping) {
         impl->serve(std::move(client), stopping);
@@ -857,6 +888,58 @@ std::string gzip(std::string_view data) {
   if (result != Z_STREAM_END) {
     throw std::runtime_error("cannot gzip " + std::to_string(data.size()) +
                              " bytes");
+  }
+  return out;
+}
+
+std::string gzip_zeros(std::size_t mebibytes) {
+  constexpr std::size_t MIB = std::size_t{1} << 20;
+  const std::string zeros(MIB, '\0');
+  z_stream stream{};
+  if (deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 9,
+                   Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::runtime_error("cannot start gzip compression");
+  }
+  // One MiB compressed and flushed to a byte boundary. Once the window
+  // holds nothing but zeros, every further MiB compresses to the same
+  // bytes, so the second block stands for all the later ones.
+  const auto compress_mib = [&] {
+    std::string out(deflateBound(&stream, MIB) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    stream.avail_in = static_cast<uInt>(MIB);
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, Z_SYNC_FLUSH);
+    if (result != Z_OK || stream.avail_in != 0) {
+      deflateEnd(&stream);
+      throw std::runtime_error("cannot gzip zeros");
+    }
+    out.resize(out.size() - stream.avail_out);
+    return out;
+  };
+  const std::string first = compress_mib();
+  const std::string block = compress_mib();
+  const bool repeats = compress_mib() == block;
+  deflateEnd(&stream);
+  if (!repeats) throw std::runtime_error("gzip blocks of zeros differ");
+
+  std::string out = first;
+  out.reserve(first.size() + block.size() * mebibytes + 16);
+  for (std::size_t i = 1; i < mebibytes; ++i) out += block;
+  // A last, empty block with fixed codes, then the trailer: the CRC-32 of
+  // all the bytes and their count modulo 2^32, both little-endian.
+  out += std::string("\x03\x00", 2);
+  const uLong crc_of_mib =
+      crc32(0, reinterpret_cast<const Bytef*>(zeros.data()), MIB);
+  uLong crc = crc_of_mib;
+  for (std::size_t i = 1; i < mebibytes; ++i) {
+    crc = crc32_combine(crc, crc_of_mib, static_cast<z_off_t>(MIB));
+  }
+  const std::uint64_t size = std::uint64_t{mebibytes} * MIB;
+  for (const std::uint64_t word : {std::uint64_t{crc}, size}) {
+    for (int byte = 0; byte < 4; ++byte) {
+      out += static_cast<char>((word >> (8 * byte)) & 0xFF);
+    }
   }
   return out;
 }

@@ -29,6 +29,8 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -177,6 +179,11 @@ class HostRouting {
                    std::vector<std::string> hosts = youtube_hosts());
   // Trusts the CAs of `ca_file` instead of the test CA.
   HostRouting& trust(std::string ca_file);
+  // Sessions keep smaller limits than their usual ones: the bytes an
+  // answer's body may hold once decoded, and the time a transfer may
+  // stall (sublimo::detail::TransportOverrides).
+  HostRouting& max_answer_size(std::size_t bytes);
+  HostRouting& low_speed_time(std::chrono::seconds time);
 
   // www.youtube.com, youtube.com, consent.youtube.com, m.youtube.com.
   static std::vector<std::string> youtube_hosts();
@@ -186,6 +193,8 @@ class HostRouting {
 
   std::vector<std::string> _connect_to;
   std::string _ca_file;
+  std::optional<std::size_t> _max_answer_size;
+  std::optional<std::chrono::seconds> _low_speed_time;
 };
 
 // ---- local proxy --------------------------------------------------------
@@ -223,10 +232,19 @@ class LocalProxy {
 
 // Answers every request with fixed bytes and closes the connection: for
 // responses that a well-behaved server library will not send (a status
-// line without reason phrase, odd bytes). Records request heads.
+// line without reason phrase, odd bytes, an answer that stops half-way).
+// Records request heads.
 class RawHttpServer {
  public:
-  explicit RawHttpServer(std::string response);
+  // What the server does once its bytes are sent: close the connection
+  // (after the client), or hold it open and send nothing more until the
+  // client closes it (at most 60 s).
+  enum class Then { close, stall };
+
+  explicit RawHttpServer(std::string response, Then then = Then::close);
+  // Sends `pieces` one after another, `pause` before each but the first.
+  RawHttpServer(std::vector<std::string> pieces,
+                std::chrono::milliseconds pause, Then then = Then::close);
   ~RawHttpServer();
   RawHttpServer(const RawHttpServer&) = delete;
   RawHttpServer& operator=(const RawHttpServer&) = delete;
@@ -263,5 +281,10 @@ class TempDir {
 
 // `data` in the gzip format (RFC 1952).
 std::string gzip(std::string_view data);
+
+// `mebibytes` MiB of zero bytes in the gzip format: a compression bomb of
+// about 1 KB per MiB (2 MB for 2 GiB), made in milliseconds by repeating
+// one compressed block instead of compressing every byte.
+std::string gzip_zeros(std::size_t mebibytes);
 
 }  // namespace test_support

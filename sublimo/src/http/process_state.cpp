@@ -45,6 +45,8 @@ class ProcessWide {
       for (const std::string& entry : _overrides->connect_to) {
         append(result.connect_to, entry);
       }
+      result.max_answer_size = _overrides->max_answer_size;
+      result.low_speed_time = _overrides->low_speed_time;
       if (_overrides->trust) {
         result.trust = _overrides->trust;
         return result;
@@ -60,6 +62,8 @@ class ProcessWide {
     if (overrides) {
       next.emplace();
       next->connect_to = std::move(overrides->connect_to);
+      next->max_answer_size = overrides->max_answer_size;
+      next->low_speed_time = overrides->low_speed_time;
       // Loaded here, so that a bad file fails where it is named.
       if (!overrides->ca_file.empty()) {
         next->trust = load_tls_trust(overrides->ca_file);
@@ -73,6 +77,8 @@ class ProcessWide {
   struct Overrides {
     std::vector<std::string> connect_to;
     TlsTrustRef trust;  // none: the system's
+    std::optional<std::size_t> max_answer_size;
+    std::optional<std::chrono::seconds> low_speed_time;
   };
 
   ProcessWide() {

@@ -6,6 +6,10 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
+#include <cstddef>
+#include <optional>
+
 #include "platform/curl_handles.hpp"
 #include "platform/tls.hpp"
 
@@ -18,10 +22,12 @@ CURLSH* process_share();
 // What a request made now uses: the connect-to list of the test overrides
 // (empty without them) and the CA certificates to verify against, the
 // system's unless the overrides name a CA file. Set on the handle, both
-// must outlive the request.
+// must outlive the request. The overrides' smaller limits, if any, too.
 struct Transport {
   Slist connect_to;
   TlsTrustRef trust;
+  std::optional<std::size_t> max_answer_size;
+  std::optional<std::chrono::seconds> low_speed_time;
 };
 Transport current_transport();
 

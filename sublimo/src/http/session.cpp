@@ -10,6 +10,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "http/process_state.hpp"
 #include "http/response.hpp"
@@ -21,6 +22,13 @@ namespace {
 
 constexpr long MAX_REDIRECTS = 30;
 constexpr const char* USER_AGENT = "sublimo/0.1";
+// Bytes a second under which a transfer counts as stalled (LOW_SPEED_TIME).
+constexpr long LOW_SPEED_LIMIT = 1;
+// TCP keep-alive: the first probe after this long without traffic, then
+// one every KEEPALIVE_INTERVAL_SECONDS, so that a connection whose other
+// end has gone (a sleeping laptop, a dropped NAT entry) is noticed.
+constexpr long KEEPALIVE_IDLE_SECONDS = 30;
+constexpr long KEEPALIVE_INTERVAL_SECONDS = 15;
 
 // ---- addresses -------------------------------------------------------------
 
@@ -177,44 +185,60 @@ Slist header_list(const Headers& headers, const std::string& target) {
 // buffer step by step costs more than receiving it (copies, and page faults
 // on every new block). Guessed from the Content-Length (for a compressed
 // body, the usual ratio of a page) and from the session's last body, and
-// capped so that a false Content-Length cannot make it absurd.
+// capped so that a false Content-Length cannot make it absurd. The buffer
+// never grows past the answer's bound.
 constexpr std::size_t COMPRESSION_GUESS = 5;
 constexpr std::size_t MAX_BODY_RESERVE = std::size_t{32} << 20;
 
 struct Transfer {
   std::string body;
+  std::size_t max_body = MAX_ANSWER_SIZE;  // of the request being made
+  bool too_large = false;          // the body would have grown past max_body
   std::size_t last_body_size = 0;  // of this session's previous request
   ResponseHead head;               // of the response being received
   std::exception_ptr failure;
   std::array<char, CURL_ERROR_SIZE> error_buffer{};
 
   std::size_t expected_body_size() const {
-    const std::size_t guess = head.encoded
-                                  ? head.content_length * COMPRESSION_GUESS
-                                  : head.content_length;
-    return std::min(std::max(guess, last_body_size), MAX_BODY_RESERVE);
+    const std::size_t length = std::min(head.content_length, MAX_BODY_RESERVE);
+    const std::size_t guess =
+        head.encoded ? length * COMPRESSION_GUESS : length;
+    return std::min(
+        {std::max(guess, last_body_size), MAX_BODY_RESERVE, max_body});
   }
 
   void reset() {
     body = std::string();
+    too_large = false;
     head = ResponseHead();
     failure = nullptr;
     error_buffer[0] = '\0';
   }
 };
 
+// Takes the decoded bytes as curl passes them. The bound is kept here, as
+// they arrive, so that neither the body nor its buffer ever grows past it.
 std::size_t receive_body(char* data, std::size_t size, std::size_t count,
                          void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
+  const std::size_t bytes = size * count;
+  std::string& body = transfer.body;
+  if (bytes > transfer.max_body - body.size()) {
+    transfer.too_large = true;
+    return 0;  // curl stops the transfer
+  }
   try {
-    if (transfer.body.empty()) {
-      transfer.body.reserve(transfer.expected_body_size());
+    const std::size_t needed = body.size() + bytes;
+    if (needed > body.capacity()) {
+      const std::size_t room =
+          body.empty() ? transfer.expected_body_size() : 2 * body.capacity();
+      body.reserve(std::min(std::max(needed, room), transfer.max_body));
     }
-    transfer.body.append(data, size * count);
-    return size * count;
+    body.append(data, bytes);
+    return bytes;
   } catch (...) {
     transfer.failure = std::current_exception();
-    return 0;  // curl stops the transfer
+    return 0;
   }
 }
 
@@ -241,6 +265,15 @@ std::string status_failure_text(const Response& response) {
       response.status_code < 500 ? "Client Error" : "Server Error";
   return std::to_string(response.status_code) + " " + kind + ": " +
          response.reason + " for url: " + response.url;
+}
+
+// "64 MiB", or "1000 bytes" for a bound that is no whole number of MiB.
+std::string size_text(std::size_t bytes) {
+  constexpr std::size_t MIB = std::size_t{1} << 20;
+  if (bytes != 0 && bytes % MIB == 0) {
+    return std::to_string(bytes / MIB) + " MiB";
+  }
+  return std::to_string(bytes) + " bytes";
 }
 }  // namespace
 
@@ -289,6 +322,12 @@ EasyHandle HttpSession::Impl::make_handle() {
   set_option(h, CURLOPT_FOLLOWLOCATION, 1L);
   set_option(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
   set_option(h, CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl decodes
+  // The time a transfer may stall is set for each request (the tests'
+  // overrides may shorten it); there is no limit on the total time.
+  set_option(h, CURLOPT_LOW_SPEED_LIMIT, LOW_SPEED_LIMIT);
+  set_option(h, CURLOPT_TCP_KEEPALIVE, 1L);
+  set_option(h, CURLOPT_TCP_KEEPIDLE, KEEPALIVE_IDLE_SECONDS);
+  set_option(h, CURLOPT_TCP_KEEPINTVL, KEEPALIVE_INTERVAL_SECONDS);
   set_option(h, CURLOPT_USERAGENT, USER_AGENT);
   // An empty cookie file only switches the cookie engine on.
   set_option(h, CURLOPT_COOKIEFILE, "");
@@ -393,13 +432,24 @@ Response HttpSession::Impl::perform(const std::string& target, Slist headers,
   set_option(h, CURLOPT_CONNECT_TO, connect_to.get());
   use_tls_trust(h, *trust);
   set_option(h, CURLOPT_PROXY, proxy_address.c_str());
+  set_option(h, CURLOPT_LOW_SPEED_TIME,
+             static_cast<long>(
+                 current.low_speed_time.value_or(LOW_SPEED_TIME).count()));
 
   transfer.reset();
+  transfer.max_body = current.max_answer_size.value_or(MAX_ANSWER_SIZE);
   const CURLcode code = curl_library().easy_perform(h);
+  // The body leaves the transfer, so that a failure below frees it.
+  std::string body = std::exchange(transfer.body, std::string());
   if (transfer.failure) std::rethrow_exception(transfer.failure);
   const char* effective =
       get_info<char*>(h, CURLINFO_EFFECTIVE_URL, "the final address");
   const std::string final_url = effective != nullptr ? effective : target;
+  if (transfer.too_large) {
+    throw AnswerTooLarge("cannot " + std::string(verb) + " " + final_url +
+                         ": answer too large (more than " +
+                         size_text(transfer.max_body) + ")");
+  }
   if (code != CURLE_OK) {
     std::string description = transfer.error_buffer.data();
     if (description.empty()) description = curl_library().easy_strerror(code);
@@ -423,10 +473,9 @@ Response HttpSession::Impl::perform(const std::string& target, Slist headers,
   response.url = final_url;
   const char* content_type =
       get_info<char*>(h, CURLINFO_CONTENT_TYPE, "the content type");
-  transfer.last_body_size = transfer.body.size();
-  response.text = decode_body(std::move(transfer.body),
-                              content_type != nullptr ? content_type : "");
-  transfer.body = std::string();
+  transfer.last_body_size = body.size();
+  response.text =
+      decode_body(std::move(body), content_type != nullptr ? content_type : "");
   return response;
 }
 

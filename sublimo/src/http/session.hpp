@@ -4,6 +4,8 @@
 // the watch-page reader and the transcripts built from the page.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -63,6 +65,24 @@ class TransportError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The most bytes an answer's body may hold once decoded: far above a
+// watch page (1 to 2 MB), far below what a compression bomb makes of a few
+// megabytes. Tests lower it through the transport overrides only.
+inline constexpr std::size_t MAX_ANSWER_SIZE = std::size_t{64} << 20;
+
+// A transfer that moves less than a byte a second for this long has
+// stalled and fails with curl's "Operation too slow" (a TransportError).
+// A slow answer that keeps moving has no limit on its total time.
+inline constexpr std::chrono::seconds LOW_SPEED_TIME{30};
+
+// An answer whose decoded body would grow past MAX_ANSWER_SIZE; the
+// transfer stops there. "cannot get https://www.youtube.com/watch?v=x:
+// answer too large (more than 64 MiB)".
+class AnswerTooLarge : public TransportError {
+ public:
+  using TransportError::TransportError;
+};
+
 // Throws HttpError for a 4xx or 5xx status; otherwise does nothing.
 void raise_for_status(const Response& response);
 
@@ -101,7 +121,9 @@ class HttpSession {
 
   // GET `url` with `headers` added ("Name", "" sends an empty header).
   // Redirects are followed (at most 30), compressed bodies accepted, TLS
-  // verified, no time-out of its own. Every byte that may not stand in an
+  // verified, TCP keep-alive on (probes after 30 s without traffic, then
+  // every 15 s); no limit on the total time, but a transfer that stalls
+  // (LOW_SPEED_TIME) fails. Every byte that may not stand in an
   // address (blanks, controls, non-ASCII, and the rest outside RFC 3986's
   // characters; '%' stays) is percent-encoded first, so nothing can be
   // injected through a part of `url`. The body is decoded by the charset of
@@ -110,6 +132,8 @@ class HttpSession {
   // Throws TransportError, with the text "cannot get URL: " and curl's
   // description ("cannot get https://www.youtube.com/watch?v=x: Failed to
   // connect to 127.0.0.1 port 443 after 0 ms: Couldn't connect to server");
+  // AnswerTooLarge, one of them, for a body that decodes to more than
+  // MAX_ANSWER_SIZE bytes;
   // std::invalid_argument for a header name or value that holds a control
   // character, or a name with ':', ';' or a blank. An error status is
   // returned, not thrown.

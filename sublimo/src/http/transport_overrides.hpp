@@ -2,6 +2,8 @@
 // so that a test reaches it without curl's headers.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +23,13 @@ struct TransportOverrides {
   std::vector<std::string> connect_to;
   // A PEM file of CA certificates trusted instead of the system's.
   std::string ca_file;
+  // Smaller limits than every session keeps (http/session.hpp), so that a
+  // test of them is small and quick; none: the usual ones. The most bytes
+  // an answer's body may hold once decoded (MAX_ANSWER_SIZE)...
+  std::optional<std::size_t> max_answer_size = std::nullopt;
+  // ...and how long a transfer may move less than a byte a second
+  // (LOW_SPEED_TIME).
+  std::optional<std::chrono::seconds> low_speed_time = std::nullopt;
 };
 void set_transport_overrides_for_testing(
     std::optional<TransportOverrides> overrides);

@@ -8,6 +8,8 @@
 
 #include <curl/curl.h>
 
+#include "platform/curl_library_missing.hpp"
+
 namespace sublimo::detail {
 
 // The functions the package calls, by their curl names without "curl_".
@@ -29,7 +31,7 @@ struct CurlLibrary {
 };
 
 // The table. The first call opens the library (Linux: "libcurl.so.4");
-// it throws std::runtime_error ("cannot load libcurl.so.4: ...") when the
+// it throws CurlLibraryMissing ("cannot load libcurl.so.4: ...") when the
 // library or one of its functions is missing, and tries again next time.
 // Later calls return at once, without throwing.
 const CurlLibrary& curl_library();

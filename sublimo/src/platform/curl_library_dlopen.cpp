@@ -14,9 +14,9 @@ namespace {
 // headers are of the same major version.
 constexpr const char* CURL_SONAME = "libcurl.so.4";
 
-std::runtime_error load_failure(const std::string& what) {
+CurlLibraryMissing load_failure(const std::string& what) {
   const char* reason = dlerror();
-  return std::runtime_error("cannot load " + std::string(CURL_SONAME) + ": " +
+  return CurlLibraryMissing("cannot load " + std::string(CURL_SONAME) + ": " +
                             (reason != nullptr ? reason : what));
 }
 

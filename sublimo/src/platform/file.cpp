@@ -1,7 +1,12 @@
 // Which file names Windows refuses: plain text rules, kept apart from the
-// platform's own file calls so that every platform can check them.
+// platform's own file calls so that every platform can check them. Also
+// the names of new files made beside a file to replace it.
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <random>
 
 #include "platform/file.hpp"
 #include "text/ascii.hpp"
@@ -50,6 +55,19 @@ bool is_device_name(std::string_view part) {
 }
 
 }  // namespace
+
+std::string new_file_name() {
+  // Unpredictable enough that two writers rarely meet; when they do, the
+  // exclusive creation fails and the caller draws again.
+  thread_local std::mt19937_64 random(
+      std::random_device{}() ^
+      static_cast<std::uint64_t>(
+          std::chrono::steady_clock::now().time_since_epoch().count()));
+  char name[32];
+  std::snprintf(name, sizeof name, ".titulky-%08x.tmp",
+                static_cast<unsigned>(random() & 0xFFFFFFFFU));
+  return name;
+}
 
 bool windows_refuses_file_name(std::string_view path) {
   const std::string_view part = last_part(path);

@@ -2,7 +2,8 @@
 // are; Windows reads a narrow name in the ANSI code page, so there the name
 // goes to _wfopen in UTF-16 (in the \\?\ form when the full path is too
 // long for the plain one), and a failure carries the system's own error.
-// Also: which names Windows refuses for a file.
+// Also: which names Windows refuses for a file, and the platform's parts
+// of replacing a file whole (a new file beside it, renamed over it).
 #pragma once
 
 #include <cstdio>
@@ -46,6 +47,60 @@ bool windows_refuses_file_name(std::string_view path);
 // user means it: windows_refuses_file_name on Windows; never on Linux,
 // where those names are ordinary names.
 bool is_refused_file_name(std::string_view path);
+
+// ---- replacing a file whole ------------------------------------------------
+// A writer that must never leave half a file where a whole one was writes
+// a new file beside the target and renames it over the target once the
+// new one is complete. Every name here is UTF-8; every failure is given as
+// open_file gives it (errno on Linux, the system's code on Windows).
+
+// What a name stands for, symbolic links followed.
+enum class FileKind {
+  missing,  // nothing by that name yet (its folder may be missing too)
+  regular,  // a regular file
+  other,    // a folder, a device, a FIFO, ...; a name without a last part
+            // ("", "x/"); or a name that cannot be examined
+};
+
+struct FileTarget {
+  FileKind kind;
+  // What to replace: for a symbolic link, the file it leads to (which may
+  // be missing), so that the link stays a link; otherwise the name itself.
+  std::string path;
+};
+
+// What `path` names. On Windows, names it refuses
+// (windows_refuses_file_name) and names that are not valid UTF-8 count as
+// `other`, so that opening them gives the system's reason.
+FileTarget examine_file(const std::string& path);
+
+// Whether the existing file `path` may be opened for writing, asked
+// without opening or changing it; false with `error` set to why not (a
+// read-only file: permission denied).
+bool may_write_file(const std::string& path, std::error_code& error);
+
+// Creates a new file in the folder of `beside` under a short name of its
+// own (".titulky-1a2b3c4d.tmp", whatever the length of `beside`'s name),
+// exclusively (O_EXCL, CREATE_NEW: never an existing file), and opens it
+// for writing with the fopen `mode`; sets `created` to its name. On Linux
+// it gets the permission bits of `beside` when that is a file. On failure
+// returns null and sets `error`.
+FilePtr create_file_beside(const std::string& beside, const char* mode,
+                           std::string& created, std::error_code& error);
+
+// Renames the file `from` over `to` in one step (rename; MoveFileExW with
+// MOVEFILE_REPLACE_EXISTING): `to` holds either its old content or the new
+// one, never a mixture. False with `error` set when it fails.
+bool replace_file(const std::string& from, const std::string& to,
+                  std::error_code& error);
+
+// Removes the file `path`. A failure is not reported: callers remove
+// their own new file while they report a failure of their own.
+void remove_file(const std::string& path) noexcept;
+
+// The last part of a new file's name: ".titulky-" and 8 random hex digits,
+// ".tmp". For create_file_beside on each platform.
+std::string new_file_name();
 
 #ifdef _WIN32
 // `path` as the system opens it: a full path of MAX_PATH (260) characters

@@ -1,10 +1,17 @@
 // Opening files by UTF-8 names on Windows: _wfopen with the name in UTF-16,
-// long paths in the \\?\ form, and the system's reason when it fails.
+// long paths in the \\?\ form, and the system's reason when it fails. A
+// file is replaced by moving a new one over it, within its folder.
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
 #include <stdlib.h>  // _doserrno
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <cerrno>
 #include <cwchar>
+#include <memory>
+#include <vector>
 
 #include "platform/file.hpp"
 #include "platform/windows.hpp"
@@ -31,6 +38,58 @@ std::wstring system_path(const std::wstring& path) {
   return L"\\\\?\\" + full;
 }
 
+namespace {
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const noexcept { ::CloseHandle(handle); }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+// The error of the C library call that just failed: the system's when the
+// system refused (in _doserrno), errno when the C library refused it.
+std::error_code c_library_error() {
+  if (_doserrno != 0) {
+    return {static_cast<int>(_doserrno), windows_category()};
+  }
+  return {errno, std::generic_category()};
+}
+
+std::error_code last_error() {
+  return {static_cast<int>(::GetLastError()), windows_category()};
+}
+
+// `path` up to and with its last separator; empty for a name in the
+// current folder.
+std::string folder_of(const std::string& path) {
+  const std::size_t separator = path.find_last_of("\\/");
+  return separator == std::string::npos ? std::string()
+                                        : path.substr(0, separator + 1);
+}
+
+// The file a symbolic link (or another name reparsed by the system) leads
+// to, as the system names it ("\\?\C:\..."); empty when it cannot be
+// opened.
+std::string final_path(const std::wstring& path) {
+  const Handle handle(::CreateFileW(
+      path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (handle.get() == INVALID_HANDLE_VALUE) return "";
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD length = ::GetFinalPathNameByHandleW(
+        handle.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return "";
+    if (length < buffer.size()) {
+      return to_utf8(std::wstring_view(buffer.data(), length));
+    }
+    buffer.resize(length + 1);
+  }
+  return "";
+}
+
+}  // namespace
+
 FilePtr open_file(const std::string& path, const char* mode,
                   std::error_code& error) {
   if (!is_valid_utf8(path)) {
@@ -43,15 +102,9 @@ FilePtr open_file(const std::string& path, const char* mode,
   _doserrno = 0;
   FilePtr file(
       ::_wfopen(system_path(to_utf16(path)).c_str(), wide_mode.c_str()));
-  if (!file) {
-    // _doserrno holds the system's error when the system refused; it stays
-    // 0 when the C library refused the call before asking the system.
-    if (_doserrno != 0) {
-      error.assign(static_cast<int>(_doserrno), windows_category());
-    } else {
-      error.assign(errno, std::generic_category());
-    }
-  }
+  // _doserrno holds the system's error when the system refused; it stays
+  // 0 when the C library refused the call before asking the system.
+  if (!file) error = c_library_error();
   return file;
 }
 
@@ -61,6 +114,108 @@ std::filesystem::path file_path(const std::string& path) {
 
 bool is_refused_file_name(std::string_view path) {
   return windows_refuses_file_name(path);
+}
+
+FileTarget examine_file(const std::string& path) {
+  if (path.empty() || path.back() == '\\' || path.back() == '/' ||
+      !is_valid_utf8(path) || windows_refuses_file_name(path) ||
+      path.starts_with("\\\\.\\")) {
+    return {FileKind::other, path};
+  }
+  const std::wstring wide = system_path(to_utf16(path));
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = ::GetLastError();
+    const bool missing =
+        error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    return {missing ? FileKind::missing : FileKind::other, path};
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+      (attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+    return {FileKind::other, path};
+  }
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    std::string target = final_path(wide);
+    if (target.empty()) return {FileKind::other, path};
+    return {FileKind::regular, std::move(target)};
+  }
+  return {FileKind::regular, path};
+}
+
+bool may_write_file(const std::string& path, std::error_code& error) {
+  const std::wstring wide = system_path(to_utf16(path));
+  // Windows refuses to open a read-only file for writing (access denied);
+  // so does this, also where the system itself would let it pass (Wine run
+  // by root).
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    error.assign(ERROR_ACCESS_DENIED, windows_category());
+    return false;
+  }
+  // Opened as _wfopen opens it, sharing reading and writing, and closed at
+  // once: nothing is written.
+  const Handle handle(::CreateFileW(
+      wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (handle.get() != INVALID_HANDLE_VALUE) return true;
+  error = last_error();
+  return false;
+}
+
+FilePtr create_file_beside(const std::string& beside, const char* mode,
+                           std::string& created, std::error_code& error) {
+  const std::string folder = folder_of(beside);
+  const std::wstring wide_mode(mode,
+                               mode + std::char_traits<char>::length(mode));
+  constexpr int ATTEMPTS = 100;
+  for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+    std::string name = folder + new_file_name();
+    errno = 0;
+    _doserrno = 0;
+    // Text mode, as _wfopen's "w": each "\n" written becomes CR LF.
+    const int fd =
+        ::_wsopen(system_path(to_utf16(name)).c_str(),
+                  _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT | _O_NOINHERIT,
+                  _SH_DENYNO, _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      error = c_library_error();
+      return nullptr;
+    }
+    errno = 0;
+    _doserrno = 0;
+    FilePtr file(::_wfdopen(fd, wide_mode.c_str()));
+    if (!file) {
+      error = c_library_error();
+      ::_close(fd);
+      remove_file(name);
+      return nullptr;
+    }
+    created = std::move(name);
+    return file;
+  }
+  error.assign(ERROR_FILE_EXISTS, windows_category());
+  return nullptr;
+}
+
+bool replace_file(const std::string& from, const std::string& to,
+                  std::error_code& error) {
+  if (::MoveFileExW(system_path(to_utf16(from)).c_str(),
+                    system_path(to_utf16(to)).c_str(),
+                    MOVEFILE_REPLACE_EXISTING)) {
+    return true;
+  }
+  error = last_error();
+  return false;
+}
+
+void remove_file(const std::string& path) noexcept {
+  try {
+    ::DeleteFileW(system_path(to_utf16(path)).c_str());
+  } catch (...) {
+    // Only a name that is not UTF-8 throws, and no such file was made.
+  }
 }
 
 }  // namespace sublimo::detail

@@ -8,9 +8,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <future>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,6 +31,7 @@
 namespace {
 
 using sublimo::Proxies;
+using sublimo::detail::AnswerTooLarge;
 using sublimo::detail::charset_of;
 using sublimo::detail::Cookie;
 using sublimo::detail::Cookies;
@@ -810,6 +818,219 @@ TEST_F(HttpSessionTest, FailureTextsNeverShowCookieValues) {
   } catch (const TransportError& e) {
     EXPECT_THAT(e.what(), Not(HasSubstr("secret")));
   }
+}
+
+// ---- bounds: an answer's size, a stalled transfer ---------------------------
+
+// 2 MB of gzip that decode to 2 GiB of zeros, made once.
+const std::string& gzip_bomb() {
+  static const std::string bomb = test_support::gzip_zeros(2048);
+  return bomb;
+}
+
+TEST_F(HttpSessionTest, AnswerIsBoundInItsDecodedSize) {
+  std::string page;
+  while (page.size() < 20'000'000) {
+    page += "<p>řádek " + std::to_string(page.size()) + "</p>\n";
+  }
+  youtube.serve("/page", page);
+  youtube.serve_gzip("/page.gz", page);
+  youtube.on_get("/bomb", [](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Content-Encoding", "gzip");
+    test_support::send_exactly(res, gzip_bomb(), "text/html; charset=utf-8");
+  });
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string failure;  // empty: the page arrives whole
+  };
+  const std::vector<Case> cases = {
+      {"a 20 MB page", "/page", ""},
+      {"a 20 MB page, gzip", "/page.gz", ""},
+      {"2 MB of gzip that decode to 2 GiB", "/bomb",
+       "cannot get https://www.youtube.com/bomb: answer too large (more than "
+       "64 MiB)"},
+  };
+  HttpSession session;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string url = "https://www.youtube.com" + c.path;
+    if (c.failure.empty()) {
+      const Response response = session.get(url);
+      EXPECT_EQ(response.text.size(), page.size());
+      EXPECT_TRUE(response.text == page);
+      continue;
+    }
+    try {
+      session.get(url);
+      ADD_FAILURE() << "no exception";
+    } catch (const AnswerTooLarge& e) {
+      EXPECT_EQ(e.what(), c.failure);
+    }
+  }
+  // The session goes on after a refused answer.
+  EXPECT_EQ(session.get("https://www.youtube.com/").text, "root");
+}
+
+// With the bound lowered to 1000 bytes, through the tests' overrides.
+TEST_F(HttpSessionTest, AnswerBoundHoldsToTheByte) {
+  routing.max_answer_size(1000);
+  const std::string fits(1000, 'a');
+  const std::string over(1001, 'a');
+  youtube.serve("/fits", fits);
+  youtube.serve("/over", over);
+  youtube.serve_gzip("/over.gz", over);
+  youtube.redirect("/moved", "/over");
+  youtube.on_post("/over",
+                  [&](const httplib::Request&, httplib::Response& res) {
+                    test_support::send_exactly(res, over, "text/plain");
+                  });
+  // No Content-Length: the body is read up to the end of the connection.
+  const RawHttpServer unsized("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" +
+                              over);
+  const std::string too_large = ": answer too large (more than 1000 bytes)";
+  struct Case {
+    const char* name;
+    std::function<Response(HttpSession&)> request;
+    std::string failure;  // empty: the answer arrives whole
+  };
+  const auto get = [](std::string url) {
+    return [url](HttpSession& session) { return session.get(url); };
+  };
+  const std::vector<Case> cases = {
+      {"exactly the bound", get("https://www.youtube.com/fits"), ""},
+      {"a byte more", get("https://www.youtube.com/over"),
+       "cannot get https://www.youtube.com/over" + too_large},
+      {"a byte more once decoded", get("https://www.youtube.com/over.gz"),
+       "cannot get https://www.youtube.com/over.gz" + too_large},
+      {"a byte more after a redirect", get("https://www.youtube.com/moved"),
+       "cannot get https://www.youtube.com/over" + too_large},
+      {"a byte more without a length", get(unsized.local_url("/")),
+       "cannot get " + unsized.local_url("/") + too_large},
+      {"a byte more in answer to a post",
+       [](HttpSession& session) {
+         return session.post("https://www.youtube.com/over", "{}",
+                             "application/json");
+       },
+       "cannot post https://www.youtube.com/over" + too_large},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpSession session;
+    if (c.failure.empty()) {
+      EXPECT_EQ(c.request(session).text, fits);
+      continue;
+    }
+    // A transport failure to every caller that knows only those.
+    try {
+      c.request(session);
+      ADD_FAILURE() << "no exception";
+    } catch (const TransportError& e) {
+      EXPECT_NE(dynamic_cast<const AnswerTooLarge*>(&e), nullptr);
+      EXPECT_EQ(e.what(), c.failure);
+    }
+  }
+}
+
+// A transfer that stalls fails after the low-speed time, lowered here to
+// a second; one that keeps moving, however slowly, goes on past it.
+TEST(HttpSessionTransport, StalledTransferFailsAndASlowOneIsRead) {
+  HostRouting routing;
+  routing.low_speed_time(std::chrono::seconds(1));
+  using Then = RawHttpServer::Then;
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    Then then;
+    std::string failure;  // after the address; empty: read whole
+  };
+  const std::vector<Case> cases = {
+      {"the head and one byte, then nothing",
+       {head + "a"},
+       Then::stall,
+       "Operation too slow. Less than 1 bytes/sec transferred the last 1 "
+       "seconds"},
+      {"no answer at all",
+       {""},
+       Then::stall,
+       "Operation too slow. Less than 1 bytes/sec transferred the last 1 "
+       "seconds"},
+      {"a byte every 0.4 s, for 2.4 s",
+       {head, "a", "b", "c", "d", "e", "f"},
+       Then::close,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RawHttpServer server(c.pieces, std::chrono::milliseconds(400),
+                               c.then);
+    const std::string url = server.local_url("/watch");
+    HttpSession session;
+    if (c.failure.empty()) {
+      EXPECT_EQ(session.get(url).text, "abcdef");
+      continue;
+    }
+    try {
+      session.get(url);
+      ADD_FAILURE() << "no exception";
+    } catch (const TransportError& e) {
+      EXPECT_EQ(e.what(), "cannot get " + url + ": " + c.failure);
+    }
+  }
+}
+
+// The client's end of a connection to `port` on 127.0.0.1, as
+// /proc/net/tcp lists it: its timer ("tr": 2 is TCP keep-alive on an
+// open connection) and the clock ticks until the timer fires.
+struct TcpTimer {
+  int kind = -1;
+  long ticks = 0;
+};
+
+std::optional<TcpTimer> client_timer(int port) {
+  std::ifstream table("/proc/net/tcp");
+  if (!table) return std::nullopt;
+  char remote[32];
+  std::snprintf(remote, sizeof remote, "0100007F:%04X", port);
+  std::string line;
+  std::getline(table, line);  // the column names
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, peer, state, queues, timer;
+    fields >> slot >> local >> peer >> state >> queues >> timer;
+    if (peer != remote || state != "01") continue;  // 01: established
+    const std::size_t colon = timer.find(':');
+    if (colon == std::string::npos) continue;
+    return TcpTimer{std::stoi(timer.substr(0, colon), nullptr, 16),
+                    std::stol(timer.substr(colon + 1), nullptr, 16)};
+  }
+  return std::nullopt;
+}
+
+TEST(HttpSessionTransport, ConnectionsKeepTcpKeepAlive) {
+  HostRouting routing;
+  routing.low_speed_time(std::chrono::seconds(2));
+  const RawHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\na",
+                             RawHttpServer::Then::stall);
+  auto stalled = std::async(std::launch::async, [&] {
+    HttpSession session;
+    return session.get(server.local_url("/"));
+  });
+  // Once the connection is open and quiet, before the transfer fails.
+  for (int i = 0; i < 100 && server.requests().empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const std::optional<TcpTimer> timer = client_timer(server.port());
+  EXPECT_THROW(stalled.get(), TransportError);
+  if (!std::ifstream("/proc/net/tcp")) GTEST_SKIP() << "no /proc/net/tcp";
+  ASSERT_TRUE(timer.has_value()) << "no connection to port " << server.port();
+  EXPECT_EQ(timer->kind, 2);
+  // The first probe 30 s after the connection fell quiet.
+  const long ticks_per_second = ::sysconf(_SC_CLK_TCK);
+  EXPECT_GT(timer->ticks, 25 * ticks_per_second);
+  EXPECT_LE(timer->ticks, 30 * ticks_per_second);
 }
 
 // ---- addresses and headers -------------------------------------------------
