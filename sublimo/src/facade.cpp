@@ -17,13 +17,9 @@ namespace sublimo {
 
 namespace detail {
 
-// Loads the cookie file for the session's store; `id` (a video's or a
-// playlist's) serves only the failures' messages. CookiePathInvalid,
-// CookiesInvalid, or the platform's failure for other read problems.
-std::vector<Cookie> _load_cookies(
-    const std::string& cookies, const std::string& id,
-    CouldNotRetrieveTranscript::Subject subject =
-        CouldNotRetrieveTranscript::Subject::video) {
+std::vector<Cookie> _load_cookies(const std::string& cookies,
+                                  const std::string& id,
+                                  CouldNotRetrieveTranscript::Subject subject) {
   const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                        std::chrono::system_clock::now().time_since_epoch())
                        .count();

@@ -102,6 +102,19 @@ void remove_file(const std::string& path) noexcept;
 // ".tmp". For create_file_beside on each platform.
 std::string new_file_name();
 
+// How this platform's paths read: Windows takes a backslash as a
+// separator as well as "/", and compares file names without regard to
+// case.
+#ifdef _WIN32
+inline constexpr bool BACKSLASH_SEPARATES = true;
+inline constexpr bool FILE_NAMES_IGNORE_CASE = true;
+inline constexpr char PREFERRED_SEPARATOR = '\\';
+#else
+inline constexpr bool BACKSLASH_SEPARATES = false;
+inline constexpr bool FILE_NAMES_IGNORE_CASE = false;
+inline constexpr char PREFERRED_SEPARATOR = '/';
+#endif
+
 #ifdef _WIN32
 // `path` as the system opens it: a full path of MAX_PATH (260) characters
 // or more in the \\?\ form (\\?\UNC\ for a share), made from the full
