@@ -1,146 +1,186 @@
 // The "Generuj" action without a window toolkit: from the two fields to the
-// message box the window shows. Both windows (Qt on Linux, Win32 on
-// Windows) drive it the same way; they differ only in how they show a box
-// and how an outcome reaches their own thread.
+// boxes the window shows. Both windows (Qt on Linux, Win32 on Windows) and
+// the command line drive it the same way; they differ only in how they
+// show a box, ask a question or a name, and how events reach their thread.
 //
-// What runs where: start() and decline() run on the window's thread;
-// retrieve() and translate() do the network and the file, so the window
-// runs them on a worker thread (GenerationRunner), one at a time.
+// What runs where: start_generation() runs on the window's thread and
+// checks the fields; the Work it returns does the network and the files,
+// so a window runs it on a worker thread (GenerationRunner), and talks to
+// the user through a Channel while it runs.
 #pragma once
 
-#include <functional>
+#include <cstddef>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "front_end/address.hpp"
+#include "front_end/failures.hpp"
+#include "front_end/file_names.hpp"
+#include "front_end/message_box.hpp"
 #include "sublimo/sublimo.hpp"
 
 namespace front_end {
 
-// The 11-character video id in `video_url`, or none: the first match of
-// "(?:v=|\/)([0-9A-Za-z_-]{11}).*" searched in the address as typed.
-std::optional<std::string> extract_video_id(std::string_view video_url);
-
-// `output_filename` with ".srt" appended unless it already ends with it
-// (exactly, case-sensitive).
-std::string with_srt_suffix(std::string output_filename);
-
-enum class BoxKind {
-  information,  // OK, and "Otevřít složku" when a file was written
-  error,        // OK
-  question,     // "Ano" and "Ne"; closing the box answers "Ne"
-};
-
-// A modal message box: its icon, its title, a short Czech summary, and for
-// a failure the exact text behind it. All texts are plain text.
-struct MessageBox {
-  BoxKind kind;
-  std::string title;
-  // The text the box shows: what happened, in a sentence or two.
-  std::string summary;
-  // A failure's exact text, "Chyba při získávání přepisu: " and the
-  // failure's own (English) message, which a bug report needs: shown on
-  // demand. Empty for boxes that are not failures.
-  std::string detail = {};
-  // A success's file, as named (against the working directory when it is
-  // relative), whose folder "Otevřít složku" opens. Empty for other boxes.
-  std::string written_file = {};
-
-  friend bool operator==(const MessageBox&, const MessageBox&) = default;
-};
-
-// The box that ends work whose own box could not be made or handed over
-// (only running out of memory does that): the unexpected failure's summary.
-MessageBox work_ended_box();
-
 // What the action needs of the video service: a video's catalogue, read
-// once per press, and the entries of one of its transcripts. The program
-// uses YouTubeService; tests stand in for it. Called on the worker thread,
-// by one worker at a time.
-class CaptionService {
+// once per video, the entries of one of its transcripts, and a playlist's
+// videos. The program uses YouTubeService; tests stand in for it. Called
+// on worker threads.
+class CaptionService : public std::enable_shared_from_this<CaptionService> {
  public:
   virtual ~CaptionService() = default;
   virtual sublimo::TranscriptList list_transcripts(
       const std::string& video_id) = 0;
   virtual std::vector<sublimo::TranscriptEntry> fetch(
       const sublimo::Transcript& transcript) = 0;
+  virtual sublimo::Playlist list_playlist(const std::string& playlist_id) = 0;
+  // A service for one thread that fetches many videos one after another,
+  // which may keep its connection from one video to the next; by default
+  // this service itself, which must then serve several threads at once.
+  virtual std::shared_ptr<CaptionService> lane() { return shared_from_this(); }
 };
 
-// YouTube through the sublimo package: no proxies, no cookie file, markup
-// removed.
+// How the program reaches YouTube: the command line's cookie file, proxies
+// and markup; the windows use the defaults.
+struct ServiceOptions {
+  std::optional<sublimo::Proxies> proxies;
+  std::optional<std::string> cookies;
+  bool preserve_formatting = false;
+};
+
+// YouTube through the sublimo package. Each listing opens a session of its
+// own; a lane keeps one session (and its connection, and the consent
+// cookie once given) for all the videos it fetches.
 class YouTubeService final : public CaptionService {
  public:
+  explicit YouTubeService(ServiceOptions options = {});
   sublimo::TranscriptList list_transcripts(
       const std::string& video_id) override;
   std::vector<sublimo::TranscriptEntry> fetch(
       const sublimo::Transcript& transcript) override;
+  sublimo::Playlist list_playlist(const std::string& playlist_id) override;
+  std::shared_ptr<CaptionService> lane() override;
+
+ private:
+  ServiceOptions _options;
 };
 
-// An empty file-name field: the window asks for a name in its save dialog,
-// proposing `proposal` ("{id}.srt"), puts the chosen path into the field
-// and starts again; Cancel ends the press quietly.
+// Machine translation of a video without a track in the wanted languages:
+// asked (the windows; the command line on a terminal), always, or never.
+enum class Translation { ask, always, never };
+
+struct ActionSettings {
+  // The priority list: the first code found wins, a manually created
+  // track before a generated one; translations go into the first code.
+  sublimo::LanguageCodes languages = sublimo::LanguageCodes{"cs"};
+  Translation translation = Translation::ask;
+};
+
+// Thrown out of a Channel's calls, and so out of the work, when the work
+// was abandoned: its window closed, or "Zastavit" ended a single video's
+// fetch. The work ends without a box.
+class Abandoned : public std::runtime_error {
+ public:
+  Abandoned() : std::runtime_error("the work was abandoned") {}
+};
+
+// Where a list stands, for the progress bar and its line.
+struct Progress {
+  std::size_t done = 0;     // videos finished: written, failed or skipped
+  std::size_t total = 0;    // videos in the list
+  std::size_t current = 0;  // the number of the video started last (1-based)
+  std::string title;        // its title
+
+  friend bool operator==(const Progress&, const Progress&) = default;
+};
+
+// "Video 3 z 25: Přednáška 3"; "" before any video has started.
+std::string progress_line(const Progress& progress);
+
+// How work talks to its user while it runs. Called on the work's threads
+// (a list's two at once); each call may throw Abandoned.
+class Channel {
+ public:
+  virtual ~Channel() = default;
+  // A list's progress: at its start and after each video.
+  virtual void progress(const Progress& progress) = 0;
+  // A question box; true for "Ano". Waits for the answer.
+  virtual bool ask(const MessageBox& question) = 0;
+  // The save dialog, proposing `proposal` (a bare file name); the chosen
+  // path, or none when cancelled.
+  virtual std::optional<std::string> ask_file_name(
+      const std::string& proposal) = 0;
+  // The folder dialog, proposing `proposal` (a folder, or empty for the
+  // remembered one); the chosen folder, or none when cancelled.
+  virtual std::optional<std::string> ask_folder(
+      const std::string& proposal) = 0;
+  // "Zastavit" was pressed: a list takes no further video.
+  virtual bool stop_requested() = 0;
+  // Writes `transcript` to `file` as SRT (write_srt), whole or not at all.
+  virtual void write(const std::vector<sublimo::TranscriptEntry>& transcript,
+                     const std::string& file) = 0;
+  // `file` has been written.
+  virtual void written(const std::string& /*file*/) {}
+};
+
+// One press's work, from its first request to its last box.
+class Work {
+ public:
+  virtual ~Work() = default;
+  // The last box; none when the work ended quietly (a dialog cancelled).
+  virtual std::optional<MessageBox> run(Channel& channel) = 0;
+};
+
+// The save dialog, proposing `proposal` (a bare file name): the window
+// asks for the file a single video goes to.
 struct FileNameNeeded {
   std::string proposal;
-
   friend bool operator==(const FileNameNeeded&,
                          const FileNameNeeded&) = default;
 };
 
-class Generation;
-using Start = std::variant<MessageBox, FileNameNeeded, Generation>;
-
-// One press of "Generuj", from the fields to the last box.
-class Generation {
- public:
-  // Window thread: the fields exactly as typed. Without a video id in the
-  // address, the error box to show; with an empty (or blank) file name,
-  // the request for one; with a name the system refuses (Windows' device
-  // names and characters, checked on Windows only), its error box. In each
-  // case nothing else happens. Otherwise the work to run.
-  static Start start(std::shared_ptr<CaptionService> service,
-                     std::string_view video_url,
-                     std::string_view output_filename);
-
-  // The file the work writes: the name as typed, ".srt" added.
-  const std::string& output_filename() const { return _output_filename; }
-
-  // Worker thread: reads the catalogue once, fetches the Czech transcript
-  // (a manually created track before a generated one) and writes the file.
-  // Returns the success box or the error box; or, when the video has no
-  // Czech track but a track YouTube can translate into Czech, the question
-  // whose answer goes to translate() or decline().
-  MessageBox retrieve();
-  // Worker thread, after "Ano": the source track translated into Czech,
-  // written under the same file rules. The catalogue of retrieve() is
-  // reused: no second watch-page request.
-  MessageBox translate();
-  // Window thread, after "Ne" or a closed question: the error box the
-  // video without a Czech track gives.
-  MessageBox decline() const;
-
-  // How the file is written: write_srt unless replaced. GenerationRunner
-  // wraps it, so that closing the window never cuts a file short.
-  using Writer = std::function<void(
-      const std::vector<sublimo::TranscriptEntry>&, const std::string&)>;
-  void set_writer(Writer writer) { _write = std::move(writer); }
-
- private:
-  Generation(std::shared_ptr<CaptionService> service, std::string video_id,
-             std::string output_filename);
-
-  MessageBox write(const std::vector<sublimo::TranscriptEntry>& transcript,
-                   const std::string& success_text);
-
-  std::shared_ptr<CaptionService> _service;
-  std::string _video_id;
-  std::string _output_filename;
-  Writer _write;
-  // Kept between retrieve() and the answer to its question.
-  std::optional<sublimo::Transcript> _translation_source;
-  MessageBox _no_czech_box{BoxKind::error, {}, {}};
+// The folder dialog, proposing `proposal` (a folder; empty for the one
+// remembered): the window asks for the folder a list goes to. Returned by
+// start_generation for a playlist address with an empty folder field: the
+// window puts the chosen folder into the field and starts again; Cancel
+// ends the press quietly.
+struct FolderNeeded {
+  std::string proposal;
+  friend bool operator==(const FolderNeeded&, const FolderNeeded&) = default;
 };
+
+using Start = std::variant<MessageBox, FolderNeeded, std::unique_ptr<Work>>;
+
+// Window thread, on "Generuj": the fields exactly as typed. Checked
+// before any request: an address without a video or a playlist gives its
+// error box; a single video's file name that names a folder, or that the
+// system refuses (Windows' device names and characters, on Windows), its
+// box; a playlist's folder that is empty asks for one, one that is not a
+// folder or cannot be made (one level is made) gives its box. Otherwise
+// the work to run:
+// - a video: its catalogue, then (with an empty name) the save dialog
+//   proposing the title, the wanted track or its translation, the file;
+// - a playlist: its videos into the folder, two at a time;
+// - a video opened from a playlist: the playlist is read first and the
+//   question asked whether to save the whole list.
+Start start_generation(std::shared_ptr<CaptionService> service,
+                       std::string_view video_url,
+                       std::string_view output_filename,
+                       const ActionSettings& settings = {});
+
+// The transcript's entries as the action writes them, or
+// UnusableTranscript: none at all, or an entry whose start or duration is
+// negative or not finite (or whose end overflows).
+void check_usable(const std::vector<sublimo::TranscriptEntry>& transcript);
+
+// The box for "Zadejte název souboru, ne složku." and the other checks of
+// a single video's file name (as typed, and settled with its suffix);
+// none when the name will do.
+std::optional<MessageBox> file_name_box(std::string_view typed,
+                                        const std::string& settled);
 
 }  // namespace front_end

@@ -1,8 +1,11 @@
-// The Qt main window: its elements and their placement, the boxes of the
-// action, the save dialog, and the busy state while the work runs.
+// The Qt main window: its elements and their placement, the boxes and
+// dialogs of the action, its progress, and the busy state while the work
+// runs.
 #include "front_end/qt/main_window.hpp"
 
+#include <chrono>
 #include <utility>
+#include <variant>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,17 +14,22 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpacerItem>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include "front_end/folders.hpp"
 
 namespace front_end {
 
@@ -30,6 +38,14 @@ namespace {
 // Where the save dialog's last folder is kept, in the settings of the
 // application (titulky/titulky: ~/.config/titulky/titulky.conf).
 const QString FOLDER_SETTING = QStringLiteral("save_dialog/folder");
+
+// A remembered folder that does not answer within this long (a network
+// share out of reach) is passed over for Documents.
+constexpr std::chrono::milliseconds FOLDER_CHECK_BOUND{300};
+
+// A box with a detail is at least this wide, so that the opened detail
+// reads without addresses wrapping at every few words.
+constexpr int DETAIL_BOX_WIDTH = 480;
 
 constexpr int WINDOW_WIDTH = 500;
 constexpr int WINDOW_HEIGHT = 250;
@@ -115,11 +131,12 @@ void add_padded(QVBoxLayout* layout, QWidget* widget, int pad, int stretch,
 MainWindow::MainWindow(std::shared_ptr<CaptionService> service, QWidget* parent)
     : QWidget(parent),
       _service(std::move(service)),
-      // Called on the worker thread: a queued call brings the box to this
-      // window's thread, and Qt drops it if the window is gone by then.
-      _runner([this](MessageBox box) {
+      // Called on the work's threads: a queued call brings the event to
+      // this window's thread, and Qt drops it if the window is gone by then.
+      _runner([this](std::uint64_t work, Event event) {
         QMetaObject::invokeMethod(
-            this, [this, box = std::move(box)] { on_outcome(box); },
+            this,
+            [this, work, event = std::move(event)] { on_event(work, event); },
             Qt::QueuedConnection);
       }) {
   setWindowTitle(QStringLiteral("YouTube Titulky do SRT"));
@@ -142,15 +159,23 @@ MainWindow::MainWindow(std::shared_ptr<CaptionService> service, QWidget* parent)
       new QLabel(QStringLiteral("Zadejte adresu videa:"), container);
   _url_entry = new CharacterWidthLineEdit(FIELD_WIDTH_IN_CHARACTERS,
                                           FIELD_WIDTH_IN_CHARACTERS, container);
-  auto* output_label = new QLabel(QStringLiteral("Uložit jako:"), container);
+  _output_label = new QLabel(QStringLiteral("Uložit jako:"), container);
   auto* output_line = new QWidget(container);
   _output_entry = new CharacterWidthLineEdit(FIELD_WIDTH_IN_CHARACTERS,
                                              MINIMUM_FIELD_WIDTH_IN_CHARACTERS,
                                              output_line);
   _browse_button = new QPushButton(QStringLiteral("Procházet…"), output_line);
+  // The progress of a list: its line and bar, shown only while it runs.
+  _progress_panel = new QWidget(container);
+  _progress_line = new QLabel(_progress_panel);
+  _progress_bar = new QProgressBar(_progress_panel);
   _generate_button = new QPushButton(QStringLiteral("Generuj"), container);
   url_label->setTextFormat(Qt::PlainText);
-  output_label->setTextFormat(Qt::PlainText);
+  _output_label->setTextFormat(Qt::PlainText);
+  _progress_line->setTextFormat(Qt::PlainText);
+  // A long title is cut, not the window widened.
+  _progress_line->setMinimumWidth(1);
+  _progress_line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
   // The file-name field takes what its line has beside "Procházet…".
   auto* output_layout = new QHBoxLayout(output_line);
@@ -160,6 +185,14 @@ MainWindow::MainWindow(std::shared_ptr<CaptionService> service, QWidget* parent)
   output_layout->addWidget(_browse_button, 0);
   output_line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
+  auto* progress_layout = new QVBoxLayout(_progress_panel);
+  progress_layout->setContentsMargins(0, BUTTON_PAD, 0, 0);
+  progress_layout->setSpacing(TEXT_PAD);
+  progress_layout->addWidget(_progress_line);
+  progress_layout->addWidget(_progress_bar);
+  _progress_panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  _progress_panel->hide();
+
   // Extra height goes to the two fields' slots in equal shares (equal
   // stretch, equal natural height); AlignVCenter keeps each field at its
   // natural height in the middle of its slot, and without a horizontal
@@ -167,8 +200,9 @@ MainWindow::MainWindow(std::shared_ptr<CaptionService> service, QWidget* parent)
   // stretch, so they keep their natural height.
   add_padded(layout, url_label, TEXT_PAD, 0, Qt::AlignLeft);
   add_padded(layout, _url_entry, TEXT_PAD, 1, Qt::AlignVCenter);
-  add_padded(layout, output_label, TEXT_PAD, 0, Qt::AlignLeft);
+  add_padded(layout, _output_label, TEXT_PAD, 0, Qt::AlignLeft);
   add_padded(layout, output_line, TEXT_PAD, 1, Qt::AlignVCenter);
+  layout->addWidget(_progress_panel);
   add_padded(layout, _generate_button, BUTTON_PAD, 0, Qt::AlignHCenter);
 
   setTabOrder(_url_entry, _output_entry);
@@ -178,47 +212,119 @@ MainWindow::MainWindow(std::shared_ptr<CaptionService> service, QWidget* parent)
   connect(_generate_button, &QPushButton::clicked, this,
           &MainWindow::generate_srt);
   connect(_browse_button, &QPushButton::clicked, this, &MainWindow::browse);
+  connect(_url_entry, &QLineEdit::textChanged, this,
+          &MainWindow::on_address_edited);
+}
+
+void MainWindow::on_address_edited(const QString& address) {
+  const bool folder = read_address(address.toStdString()).is_playlist();
+  if (folder == _folder_mode) return;
+  _folder_mode = folder;
+  const QString text = _output_entry->text();
+  _output_entry->setText(_other_text);
+  _other_text = text;
+  _output_label->setText(folder ? QStringLiteral("Uložit do složky:")
+                                : QStringLiteral("Uložit jako:"));
 }
 
 void MainWindow::generate_srt() {
-  if (_busy) return;
-  auto started = Generation::start(_service, _url_entry->text().toStdString(),
-                                   _output_entry->text().toStdString());
-  if (const auto* needed = std::get_if<FileNameNeeded>(&started)) {
-    // No name typed: the save dialog asks for one, as "Procházet…" does.
-    if (!ask_for_file(QString::fromStdString(needed->proposal))) return;
-    started = Generation::start(_service, _url_entry->text().toStdString(),
-                                _output_entry->text().toStdString());
+  if (_busy) {
+    stop();
+    return;
   }
-  if (auto* box = std::get_if<MessageBox>(&started)) {
+  Start started = start_generation(_service, _url_entry->text().toStdString(),
+                                   _output_entry->text().toStdString());
+  if (std::holds_alternative<FolderNeeded>(started)) {
+    // No folder typed: the folder dialog asks for one.
+    if (!ask_for_folder({}, /*into_field=*/true)) return;
+    started = start_generation(_service, _url_entry->text().toStdString(),
+                               _output_entry->text().toStdString());
+  }
+  start(std::move(started));
+}
+
+void MainWindow::start(Start started) {
+  if (const auto* box = std::get_if<MessageBox>(&started)) {
     show_box(*box);
     return;
   }
+  auto* work = std::get_if<std::unique_ptr<Work>>(&started);
+  if (work == nullptr) return;  // a folder was asked for and not given
+  // Busy before the work starts, so that the work never runs without the
+  // wait cursor.
+  _list = false;
   set_busy(true);
-  _runner.retrieve(std::get<Generation>(std::move(started)));
+  try {
+    _work = _runner.start(std::move(*work));
+  } catch (...) {
+    // No thread for the work (the system is out of them): the window is as
+    // it was, and says why, as the Windows program does.
+    set_busy(false);
+    show_box(window_failure_box(std::current_exception()));
+  }
 }
 
-void MainWindow::on_outcome(const MessageBox& box) {
-  // A box the worker queued just before the window closed: the window is
-  // only hidden until the event loop ends, and a box now would have no
-  // window, start no work that could be shown, and keep the program
-  // running after it.
-  if (_runner.abandoned()) return;
-  // The cursor is back to normal before any box appears.
-  set_busy(false);
-  if (box.kind != BoxKind::question) {
-    show_box(box);
+void MainWindow::stop() {
+  _runner.stop();
+  if (_list) {
+    // The videos in hand are finished first; the list's box follows.
+    _generate_button->setEnabled(false);
+    _progress_line->setText(
+        QStringLiteral("Zastavuji po dokončení rozpracovaných videí…"));
     return;
   }
-  if (show_box(box)) {
-    set_busy(true);
-    _runner.translate();
-  } else {
-    show_box(_runner.decline());
+  // A single video's fetch is abandoned at once: no box, no file.
+  set_busy(false);
+}
+
+void MainWindow::on_event(std::uint64_t work, const Event& event) {
+  // An event the work queued just before the window closed or the work was
+  // stopped: nothing of that work is shown any more.
+  if (work != _work || !_runner.accepts(work)) return;
+  if (const auto* progress = std::get_if<Progress>(&event)) {
+    show_progress(*progress);
+  } else if (const auto* question = std::get_if<MessageBox>(&event)) {
+    _runner.answer(show_box(*question));
+  } else if (const auto* file = std::get_if<FileNameNeeded>(&event)) {
+    const std::optional<QString> chosen =
+        ask_for_file(QString::fromStdString(file->proposal));
+    _runner.answer(chosen ? std::optional(chosen->toStdString())
+                          : std::nullopt);
+  } else if (const auto* folder = std::get_if<FolderNeeded>(&event)) {
+    const std::optional<QString> chosen = ask_for_folder(
+        QString::fromStdString(folder->proposal), /*into_field=*/false);
+    _runner.answer(chosen ? std::optional(chosen->toStdString())
+                          : std::nullopt);
+  } else if (const auto* finished = std::get_if<Finished>(&event)) {
+    // The cursor and the controls are back to normal before any box.
+    set_busy(false);
+    if (finished->box) show_box(*finished->box);
+  }
+}
+
+void MainWindow::show_progress(const Progress& progress) {
+  _list = true;
+  if (_progress_panel->isHidden()) {
+    _progress_panel->show();
+    // The window grows to show the panel when it has no room for it.
+    const int needed = sizeHint().height();
+    if (height() < needed) resize(width(), needed);
+  }
+  _progress_bar->setRange(0, static_cast<int>(progress.total));
+  _progress_bar->setValue(static_cast<int>(progress.done));
+  if (_generate_button->isEnabled()) {
+    _progress_line->setText(
+        QString::fromStdString(front_end::progress_line(progress)));
   }
 }
 
 bool MainWindow::show_box(const MessageBox& shown) {
+  // No wait cursor over a box: the box waits for the user.
+  const bool waiting = _waiting;
+  if (waiting) {
+    QApplication::restoreOverrideCursor();
+    _waiting = false;
+  }
   // The summary is the box's text; a failure's detail waits behind Qt's
   // own details button, in a scrolling field, so a long detail never makes
   // the box taller. Both are plain text, so a failure message or a file
@@ -229,32 +335,51 @@ bool MainWindow::show_box(const MessageBox& shown) {
   box.setTextFormat(Qt::PlainText);
   if (!shown.detail.empty()) {
     box.setDetailedText(QString::fromStdString(shown.detail));
+    // QMessageBox sizes itself by its summary; a spacer across its grid
+    // gives the opened detail room.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+      grid->addItem(new QSpacerItem(DETAIL_BOX_WIDTH, 0, QSizePolicy::Minimum,
+                                    QSizePolicy::Fixed),
+                    grid->rowCount(), 0, 1, grid->columnCount());
+    }
   }
+  bool yes = false;
   if (shown.kind == BoxKind::question) {
     // Escape and closing answer "Ne".
-    QPushButton* yes =
+    QPushButton* yes_button =
         box.addButton(QStringLiteral("Ano"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("Ne"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
+    box.setDefaultButton(yes_button);
     box.setEscapeButton(no);
     box.exec();
-    return box.clickedButton() == yes;
+    yes = box.clickedButton() == yes_button;
+  } else {
+    QPushButton* ok = box.addButton(QMessageBox::Ok);
+    QPushButton* open = nullptr;
+    if (!shown.written_file.empty() || !shown.written_folder.empty()) {
+      open = box.addButton(QStringLiteral("Otevřít složku"),
+                           QMessageBox::ActionRole);
+    }
+    // With a second button Qt no longer picks the one for Escape and
+    // closing.
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+    if (open != nullptr && box.clickedButton() == open) {
+      if (!shown.written_file.empty()) {
+        show_in_folder(QFileInfo(QString::fromStdString(shown.written_file))
+                           .absoluteFilePath());
+      } else {
+        open_folder(QFileInfo(QString::fromStdString(shown.written_folder))
+                        .absoluteFilePath());
+      }
+    }
   }
-  QPushButton* ok = box.addButton(QMessageBox::Ok);
-  QPushButton* open_folder = nullptr;
-  if (!shown.written_file.empty()) {
-    open_folder = box.addButton(QStringLiteral("Otevřít složku"),
-                                QMessageBox::ActionRole);
+  if (waiting && _busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    _waiting = true;
   }
-  // With a second button Qt no longer picks the one for Escape and closing.
-  box.setDefaultButton(ok);
-  box.setEscapeButton(ok);
-  box.exec();
-  if (open_folder != nullptr && box.clickedButton() == open_folder) {
-    show_in_folder(QFileInfo(QString::fromStdString(shown.written_file))
-                       .absoluteFilePath());
-  }
-  return false;
+  return yes;
 }
 
 void MainWindow::show_in_folder(const QString& file) {
@@ -264,41 +389,90 @@ void MainWindow::show_in_folder(const QString& file) {
       QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
 }
 
+void MainWindow::open_folder(const QString& folder) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
 void MainWindow::set_busy(bool busy) {
   if (busy == _busy) return;
   _busy = busy;
-  if (busy) {
+  if (busy && !_waiting) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-  } else {
+    _waiting = true;
+  } else if (!busy && _waiting) {
     QApplication::restoreOverrideCursor();
+    _waiting = false;
   }
-  _generate_button->setEnabled(!busy);
+  // While the work runs the button stops it.
+  _generate_button->setText(busy ? QStringLiteral("Zastavit")
+                                 : QStringLiteral("Generuj"));
+  _generate_button->setEnabled(true);
   _browse_button->setEnabled(!busy);
   _url_entry->setReadOnly(busy);
   _output_entry->setReadOnly(busy);
+  if (!busy) {
+    _progress_panel->hide();
+    _progress_line->clear();
+    _list = false;
+  }
 }
 
 void MainWindow::browse() {
   if (_busy) return;
-  ask_for_file(_output_entry->text());
+  if (_folder_mode) {
+    ask_for_folder(_output_entry->text(), /*into_field=*/true);
+  } else {
+    ask_for_file(_output_entry->text());
+  }
 }
 
-bool MainWindow::ask_for_file(const QString& name) {
+std::optional<QString> MainWindow::ask_for_file(const QString& name) {
   // A name without a folder starts in the folder used last.
-  const QString proposal = name.isEmpty() || QFileInfo(name).isRelative()
-                               ? QDir(dialog_folder()).filePath(name)
-                               : name;
-  const std::optional<QString> chosen = choose_output_file(proposal);
-  if (!chosen || chosen->isEmpty()) return false;
-  QSettings().setValue(FOLDER_SETTING, QFileInfo(*chosen).absolutePath());
-  _output_entry->setText(QDir::toNativeSeparators(*chosen));
-  return true;
+  QString proposal = name.isEmpty() || QFileInfo(name).isRelative()
+                         ? QDir(dialog_folder()).filePath(name)
+                         : name;
+  for (;;) {
+    const std::optional<QString> chosen = choose_output_file(proposal);
+    if (!chosen || chosen->isEmpty()) return std::nullopt;
+    // The question names the file that will be written: "notes.txt"
+    // becomes "notes.txt.srt".
+    const QString settled =
+        QString::fromStdString(with_srt_suffix(chosen->toStdString()));
+    if (QFileInfo::exists(settled) &&
+        !show_box({BoxKind::question, "Uložit jako",
+                   "Soubor „" + QFileInfo(settled).fileName().toStdString() +
+                       "“ už existuje. Chcete ho nahradit?"})) {
+      proposal = settled;
+      continue;
+    }
+    remember_folder(QFileInfo(settled).absolutePath());
+    _output_entry->setText(QDir::toNativeSeparators(settled));
+    return settled;
+  }
+}
+
+std::optional<QString> MainWindow::ask_for_folder(const QString& folder,
+                                                  bool into_field) {
+  const std::optional<QString> chosen = choose_folder(
+      folder.isEmpty() || !QFileInfo(folder).isDir() ? dialog_folder()
+                                                     : folder);
+  if (!chosen || chosen->isEmpty()) return std::nullopt;
+  remember_folder(*chosen);
+  if (into_field) _output_entry->setText(QDir::toNativeSeparators(*chosen));
+  return chosen;
 }
 
 QString MainWindow::dialog_folder() {
   const QString stored = QSettings().value(FOLDER_SETTING).toString();
-  if (!stored.isEmpty() && QFileInfo(stored).isDir()) return stored;
+  if (!stored.isEmpty() &&
+      is_folder_within(stored.toStdString(), FOLDER_CHECK_BOUND)) {
+    return stored;
+  }
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+void MainWindow::remember_folder(const QString& folder) {
+  QSettings().setValue(FOLDER_SETTING, folder);
 }
 
 std::optional<QString> MainWindow::choose_output_file(const QString& proposal) {
@@ -306,6 +480,9 @@ std::optional<QString> MainWindow::choose_output_file(const QString& proposal) {
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setNameFilter(QStringLiteral("Titulky SRT (*.srt)"));
   dialog.setDefaultSuffix(QStringLiteral("srt"));
+  // The window asks about an existing file itself, for the name with its
+  // suffix.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
   const QFileInfo proposed(proposal);
   dialog.setDirectory(proposed.absolutePath());
   dialog.selectFile(proposed.fileName());
@@ -315,13 +492,25 @@ std::optional<QString> MainWindow::choose_output_file(const QString& proposal) {
   return dialog.selectedFiles().front();
 }
 
+std::optional<QString> MainWindow::choose_folder(const QString& folder) {
+  QFileDialog dialog(this, QStringLiteral("Vyberte složku"));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  dialog.setDirectory(folder);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return std::nullopt;
+  }
+  return dialog.selectedFiles().front();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   // No box after this, no file started; a file being written is finished.
   _runner.abandon();
-  if (_busy) {
-    _busy = false;
+  if (_waiting) {
     QApplication::restoreOverrideCursor();
+    _waiting = false;
   }
+  _busy = false;
   event->accept();
 }
 

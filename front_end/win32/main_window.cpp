@@ -47,8 +47,10 @@ enum ControlId : int {
   GENERATE_BUTTON_ID,
 };
 
-// A step's box, posted by the worker; lparam owns a MessageBox.
-constexpr UINT WM_OUTCOME = WM_APP + 1;
+// An event of the work, posted by its threads; lparam owns a PostedEvent.
+constexpr UINT WM_WORK_EVENT = WM_APP + 1;
+
+constexpr const wchar_t* STOP = L"Zastavit";
 
 // Windows' sizes for a text box and a command button with Segoe UI 9 pt
 // at 96 DPI are 23 px high (the 16 px text line and 7 px of frame and
@@ -109,7 +111,9 @@ std::wstring window_text(HWND window) {
 
 MainWindow::MainWindow(std::shared_ptr<CaptionService> service)
     : _service(std::move(service)),
-      _runner([this](MessageBox box) { post_outcome(std::move(box)); }) {
+      _runner([this](std::uint64_t work, Event event) {
+        post_event(work, std::move(event));
+      }) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   register_window_class(instance, &MainWindow::window_proc);
   create(CLASS_NAME, TITLE, WINDOW_STYLE, WINDOW_EXTENDED_STYLE, CW_USEDEFAULT,
@@ -161,18 +165,9 @@ void MainWindow::on_creation_failed() {
 void MainWindow::on_failure(std::exception_ptr failure) {
   // A failure outside the action's own (which reports its failures in its
   // boxes): a thread that could not start, a control Windows refused.
-  std::string text = "unknown failure";
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    text = e.what();
-  } catch (...) {
-  }
   // Work in progress keeps the window busy until its box arrives: a press
-  // now would start a second worker, and the first one's question would be
-  // answered to the second.
-  show_box({BoxKind::error, "Chyba",
-            "V okně programu nastala neočekávaná chyba.", text});
+  // now would stop it.
+  show_box(window_failure_box(failure));
 }
 
 LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -234,7 +229,7 @@ LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SETCURSOR:
       // The wait cursor over the whole window, controls included (they
       // ask their parent first), while the work runs.
-      if (_busy) {
+      if (_busy && !_asking) {
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         return TRUE;
       }
@@ -252,19 +247,19 @@ LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       return 0;
 
-    case WM_OUTCOME: {
-      const std::unique_ptr<MessageBox> box(
-          reinterpret_cast<MessageBox*>(lparam));
-      on_outcome(*box);
+    case WM_WORK_EVENT: {
+      const std::unique_ptr<PostedEvent> posted(
+          reinterpret_cast<PostedEvent*>(lparam));
+      on_event(posted->work, posted->event);
       return 0;
     }
 
     case WM_DESTROY:
       // Closing asks nothing: no box from here on, no file started; a file
-      // being written is finished first. Outcomes already posted are
+      // being written is finished first. Events already posted are
       // dropped.
       _runner.abandon();
-      drop_posted_outcomes();
+      drop_posted_events();
       _busy = false;
       PostQuitMessage(0);
       return 0;
@@ -406,56 +401,91 @@ void MainWindow::place_controls() {
 }
 
 void MainWindow::generate_srt() {
-  if (_busy) return;
-  auto started = Generation::start(_service, narrow(window_text(_url_entry)),
+  if (_busy) {
+    stop();
+    return;
+  }
+  Start started = start_generation(_service, narrow(window_text(_url_entry)),
                                    narrow(window_text(_output_entry)));
-  if (const auto* needed = std::get_if<FileNameNeeded>(&started)) {
-    // No name typed: the save dialog asks for one, as "Procházet…" does.
-    if (!ask_for_file(widen(needed->proposal))) return;
-    started = Generation::start(_service, narrow(window_text(_url_entry)),
-                                narrow(window_text(_output_entry)));
+  if (std::holds_alternative<FolderNeeded>(started)) {
+    show_box({BoxKind::error, "Chyba", "Zadejte složku pro titulky."});
+    return;
   }
   if (const auto* box = std::get_if<MessageBox>(&started)) {
     show_box(*box);
     return;
   }
   // Busy only once the worker runs: a worker that cannot start leaves the
-  // window as it was.
-  _runner.retrieve(std::get<Generation>(std::move(started)));
+  // window as it was (and the window procedure's failure box says why).
+  _work = _runner.start(std::get<std::unique_ptr<Work>>(std::move(started)));
+  _list = false;
   set_busy(true);
 }
 
-void MainWindow::post_outcome(MessageBox box) {
-  // The box travels in lparam and is owned again by the handler of
-  // WM_OUTCOME, or by drop_posted_outcomes() when the window goes first.
-  // Posting fails only with a full queue (10,000 messages), and then
-  // nothing could show the box anyway.
-  auto payload = std::make_unique<MessageBox>(std::move(box));
-  if (PostMessageW(hwnd(), WM_OUTCOME, 0,
-                   reinterpret_cast<LPARAM>(payload.get()))) {
-    payload.release();
+void MainWindow::stop() {
+  _runner.stop();
+  if (_list) {
+    // The videos in hand are finished first; the list's box follows.
+    EnableWindow(_generate_button, FALSE);
+    return;
   }
-}
-
-void MainWindow::drop_posted_outcomes() {
-  MSG message;
-  while (PeekMessageW(&message, hwnd(), WM_OUTCOME, WM_OUTCOME, PM_REMOVE)) {
-    const std::unique_ptr<MessageBox> box(
-        reinterpret_cast<MessageBox*>(message.lParam));
-  }
-}
-
-void MainWindow::on_outcome(const MessageBox& box) {
-  // The cursor and the controls are back to normal before any box appears.
+  // A single video's fetch is abandoned at once: no box, no file.
   set_busy(false);
-  const bool yes = show_box(box);
-  if (box.kind != BoxKind::question || hwnd() == nullptr) return;
-  if (yes) {
-    _runner.translate();
-    set_busy(true);
-  } else {
-    show_box(_runner.decline());
+}
+
+void MainWindow::post_event(std::uint64_t work, Event event) {
+  // The event travels in lparam and is owned again by the handler of
+  // WM_WORK_EVENT, or by drop_posted_events() when the window goes first.
+  // Posting fails only with a full queue (10,000 messages); the runner
+  // then hands over the box of an unexpected end instead, which ends the
+  // busy state once the queue has room again.
+  auto payload =
+      std::make_unique<PostedEvent>(PostedEvent{work, std::move(event)});
+  if (!post(WM_WORK_EVENT, reinterpret_cast<LPARAM>(payload.get()))) {
+    throw std::runtime_error("cannot post the work's event to the window");
   }
+  payload.release();
+}
+
+bool MainWindow::post(UINT message, LPARAM lparam) {
+  return PostMessageW(hwnd(), message, 0, lparam) != 0;
+}
+
+void MainWindow::drop_posted_events() {
+  MSG message;
+  while (
+      PeekMessageW(&message, hwnd(), WM_WORK_EVENT, WM_WORK_EVENT, PM_REMOVE)) {
+    const std::unique_ptr<PostedEvent> posted(
+        reinterpret_cast<PostedEvent*>(message.lParam));
+  }
+}
+
+void MainWindow::on_event(std::uint64_t work, const Event& event) {
+  // An event the work posted just before it was stopped, or before the
+  // window closed: nothing of that work is shown any more.
+  if (work != _work || !_runner.accepts(work)) return;
+  if (std::holds_alternative<Progress>(event)) {
+    _list = true;
+    return;
+  }
+  if (const auto* finished = std::get_if<Finished>(&event)) {
+    // The cursor and the controls are back to normal before any box.
+    set_busy(false);
+    if (finished->box) show_box(*finished->box);
+    return;
+  }
+  // The work waits for the user: no wait cursor while the user decides.
+  _asking = true;
+  refresh_cursor();
+  if (const auto* question = std::get_if<MessageBox>(&event)) {
+    _runner.answer(show_box(*question));
+  } else if (const auto* file = std::get_if<FileNameNeeded>(&event)) {
+    _runner.answer(ask_for_file(widen(file->proposal)));
+  } else if (std::holds_alternative<FolderNeeded>(event)) {
+    _runner.answer(std::optional<std::string>());
+  }
+  _asking = false;
+  refresh_cursor();
 }
 
 bool MainWindow::show_box(const MessageBox& box) {
@@ -478,12 +508,14 @@ void MainWindow::set_busy(bool busy) {
     // A disabled button cannot keep the keyboard focus: the address field
     // takes it while the work runs, and gives it back afterwards.
     const HWND focus = GetFocus();
-    if (focus == _generate_button || focus == _browse_button) {
+    if (focus == _browse_button) {
       _focus_after_work = focus;
       SetFocus(_url_entry);
     }
   }
-  EnableWindow(_generate_button, !busy);
+  // While the work runs the button stops it.
+  SetWindowTextW(_generate_button, busy ? STOP : GENERATE);
+  EnableWindow(_generate_button, TRUE);
   EnableWindow(_browse_button, !busy);
   SendMessageW(_url_entry, EM_SETREADONLY, busy, 0);
   SendMessageW(_output_entry, EM_SETREADONLY, busy, 0);
@@ -514,16 +546,16 @@ void MainWindow::browse() {
   ask_for_file(window_text(_output_entry));
 }
 
-bool MainWindow::ask_for_file(const std::wstring& name) {
+std::optional<std::string> MainWindow::ask_for_file(const std::wstring& name) {
   // A name without a folder starts in the folder used last.
   const fs::path proposal = save_folder() / fs::path(name);
   const std::optional<std::string> chosen =
       choose_output_file(narrow(proposal.native()));
-  if (!chosen || chosen->empty()) return false;
+  if (!chosen || chosen->empty()) return std::nullopt;
   const fs::path chosen_path(widen(*chosen));
   remember_save_folder(chosen_path.parent_path());
   SetWindowTextW(_output_entry, chosen_path.native().c_str());
-  return true;
+  return chosen;
 }
 
 std::optional<std::string> MainWindow::choose_output_file(

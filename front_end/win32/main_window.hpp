@@ -11,6 +11,7 @@
 
 #include "front_end/win32/windows.hpp"
 
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -53,7 +54,8 @@ class MainWindow : public BaseWindow<MainWindow> {
   bool busy() const noexcept { return _busy; }
 
   // "Generuj": reads both fields and starts the work; its outcome is
-  // reported in a modal message box.
+  // reported in a modal message box. While the work runs, the same button
+  // ("Zastavit") stops it.
   void generate_srt();
   // "Procházet…": the system's save dialog; the chosen path goes into the
   // file-name field.
@@ -69,6 +71,9 @@ class MainWindow : public BaseWindow<MainWindow> {
   // with the file selected. Virtual so that tests can stand in for the
   // shell. A folder that cannot be shown changes nothing.
   virtual void show_in_folder(const std::string& file);
+  // Posts `message` to the window; false when the queue refuses it.
+  // Virtual so that tests can make posting fail.
+  virtual bool post(UINT message, LPARAM lparam);
   // Reports a failure outside the action (the window procedure's: a font
   // that cannot be made, a control Windows refused) in an error box; the
   // work in progress goes on. Protected so that tests can report one.
@@ -88,17 +93,23 @@ class MainWindow : public BaseWindow<MainWindow> {
   void place_controls();
   // The save dialog proposing `name` in the remembered folder; the chosen
   // path goes into the file-name field, and its folder is remembered for
-  // the next dialog (file_dialogs). False when cancelled.
-  bool ask_for_file(const std::wstring& name);
+  // the next dialog (file_dialogs). None when cancelled.
+  std::optional<std::string> ask_for_file(const std::wstring& name);
+  void stop();
   void set_busy(bool busy);
   void refresh_cursor() const;
-  // Called on the worker thread.
-  void post_outcome(MessageBox box);
-  void on_outcome(const MessageBox& box);
+  // An event of the work, as it travels through the message queue.
+  struct PostedEvent {
+    std::uint64_t work;
+    Event event;
+  };
+  // Called on the work's threads; throws when the event cannot be posted.
+  void post_event(std::uint64_t work, Event event);
+  void on_event(std::uint64_t work, const Event& event);
   // Shows a modal box (task_dialog); true when a question was answered
   // "Ano". "Otevřít složku" goes to show_in_folder().
   bool show_box(const MessageBox& box);
-  void drop_posted_outcomes();
+  void drop_posted_events();
 
   std::shared_ptr<CaptionService> _service;
   GenerationRunner _runner;
@@ -119,6 +130,12 @@ class MainWindow : public BaseWindow<MainWindow> {
   LayoutMetrics _metrics;
   bool _measured = false;
   bool _busy = false;
+  // The current work: its number, and whether it is a list (it showed
+  // progress), which "Zastavit" lets finish the videos in hand.
+  std::uint64_t _work = 0;
+  bool _list = false;
+  // The work waits for an answer: a box or a dialog is up.
+  bool _asking = false;
   // The control that had the focus when the window was deactivated, or
   // the button that had it when the work started.
   HWND _focus = nullptr;

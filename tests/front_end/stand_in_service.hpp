@@ -1,10 +1,12 @@
 // A video service for the action's tests that answers from memory: a
-// catalogue built from a caption description, and entries per transcript.
-// Shared by the tests of the toolkit-free action and of both windows.
+// catalogue built from a caption description, entries per transcript, and
+// playlists. Shared by the tests of the toolkit-free action and of both
+// windows. Safe to call from a list's two lanes at once.
 #pragma once
 
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -60,8 +62,16 @@ inline std::string long_listing_description(bool with_czech = true) {
 
 class StandInService : public front_end::CaptionService {
  public:
-  // The catalogue every listing returns.
+  // The catalogue every listing returns, unless `descriptions` has one for
+  // the video.
   std::string description = caption_description(caption_track("cs", "Czech"));
+  std::map<std::string, std::string> descriptions;
+  // The videos' titles, by id; none when absent.
+  std::map<std::string, std::string> titles;
+  // Called with the video id before a listing answers: may throw.
+  std::function<void(const std::string&)> listing;
+  // The playlists list_playlist knows; others are unavailable.
+  std::map<std::string, sublimo::Playlist> playlists;
   // The entries of a fetched transcript; by default `entries`.
   std::function<std::vector<sublimo::TranscriptEntry>(
       const sublimo::Transcript&)>
@@ -80,8 +90,24 @@ class StandInService : public front_end::CaptionService {
       const std::string& video_id) override {
     record("list " + video_id);
     wait_while_held();
-    return sublimo::TranscriptList::build(nullptr, video_id,
-                                          nlohmann::json::parse(description));
+    if (listing) listing(video_id);
+    const auto own = descriptions.find(video_id);
+    const auto title = titles.find(video_id);
+    return sublimo::TranscriptList::build(
+        nullptr, video_id,
+        nlohmann::json::parse(own != descriptions.end() ? own->second
+                                                        : description),
+        nullptr, title != titles.end() ? title->second : std::string());
+  }
+
+  sublimo::Playlist list_playlist(const std::string& playlist_id) override {
+    record("playlist " + playlist_id);
+    const auto found = playlists.find(playlist_id);
+    if (found == playlists.end()) {
+      throw sublimo::PlaylistUnavailable(playlist_id,
+                                         "This playlist does not exist.");
+    }
+    return found->second;
   }
 
   std::vector<sublimo::TranscriptEntry> fetch(

@@ -1,11 +1,12 @@
-// Tests of the toolkit-free action: the video id, the file name's suffix,
-// the boxes for each outcome (machine translation included; a Czech
-// summary and the exact failure text per kind of failure) with the video
-// service stood in for, and the worker that runs the steps.
+// Tests of the toolkit-free action: addresses, file names, the boxes for
+// each outcome of a single video (machine translation included; a Czech
+// summary and the exact failure text per kind of failure), lists of videos,
+// with the video service stood in for, and the worker that runs the work.
 #include "front_end/generate_action.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -14,11 +15,15 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
+#include <ostream>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -27,22 +32,43 @@
 
 #include <nlohmann/json.hpp>
 
+#include "front_end/action_texts.hpp"
+#include "front_end/folders.hpp"
 #include "front_end/generation_runner.hpp"
+#include "front_end/list_work.hpp"
 #include "front_end/srt_writer.hpp"
 #include "tests/front_end/stand_in_service.hpp"
 // The platform failures the library lets through, made here as it makes
 // them.
 #include "http/session.hpp"
+#include "platform/curl_library_missing.hpp"
+#include "platform/file.hpp"
 #include "text/number.hpp"
 #include "youtube/timed_text.hpp"
+
+namespace front_end {
+// Failures show boxes as text, not as bytes.
+void PrintTo(const MessageBox& box, std::ostream* out) {
+  *out << "{kind " << static_cast<int>(box.kind) << ", \"" << box.title
+       << "\", \"" << box.summary << "\", detail \"" << box.detail
+       << "\", file \"" << box.written_file << "\", folder \""
+       << box.written_folder << "\"}";
+}
+void PrintTo(const Progress& progress, std::ostream* out) {
+  *out << "{" << progress.done << "/" << progress.total << ", "
+       << progress.current << " " << progress.title << "}";
+}
+}  // namespace front_end
 
 namespace {
 
 namespace fs = std::filesystem;
 using front_end::BoxKind;
+using front_end::extract_playlist_id;
 using front_end::extract_video_id;
-using front_end::Generation;
 using front_end::MessageBox;
+using front_end::Progress;
+using front_end::Work;
 using sublimo::TranscriptEntry;
 using test_support::caption_description;
 using test_support::caption_track;
@@ -89,6 +115,8 @@ TEST(ExtractVideoId, FindsTheFirstMatchOfThePattern) {
       {"space after the slash", "https://youtu.be/ Ab3_De6-Gh9", std::nullopt},
       {"line feed after the id", "/Ab3_De6-Gh9\nx", "Ab3_De6-Gh9"},
       {"empty", "", std::nullopt},
+      {"a playlist's address", site + "/playlist?list=PLx1Y2z3W4v5U6t7S8",
+       std::nullopt},
   };
   for (const VideoIdCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,14 +124,284 @@ TEST(ExtractVideoId, FindsTheFirstMatchOfThePattern) {
   }
 }
 
+TEST(ExtractPlaylistId, TakesTheListParameterOfAnyAddress) {
+  const std::string site = "https://www.youtube.com";
+  const std::string id = "PLx1Y2z3W4v5U6t7S8r9Q0p-_o";
+  const std::string id64(64, 'A');
+  const std::vector<VideoIdCase> cases = {
+      {"playlist", site + "/playlist?list=" + id, id},
+      {"watch with a list", site + "/watch?v=Ab3_De6-Gh9&list=" + id, id},
+      {"list before the video", site + "/watch?list=" + id + "&v=Ab3_De6-Gh9",
+       id},
+      {"with an index", site + "/watch?v=Ab3_De6-Gh9&list=" + id + "&index=3",
+       id},
+      {"youtu.be", "https://youtu.be/Ab3_De6-Gh9?list=" + id, id},
+      {"before a fragment", site + "/playlist?list=" + id + "#x", id},
+      {"a mix", site + "/watch?v=Ab3_De6-Gh9&list=RDAb3_De6-Gh9",
+       "RDAb3_De6-Gh9"},
+      {"two characters", site + "/playlist?list=WL", "WL"},
+      {"64 characters", site + "/playlist?list=" + id64, id64},
+      {"65 characters", site + "/playlist?list=" + id64 + "A", std::nullopt},
+      {"one character", site + "/playlist?list=L", std::nullopt},
+      {"empty", site + "/playlist?list=", std::nullopt},
+      {"a character YouTube never uses", site + "/playlist?list=PL.abc",
+       std::nullopt},
+      {"a key that ends in list", site + "/watch?v=Ab3_De6-Gh9&blacklist=" + id,
+       std::nullopt},
+      {"in the path", site + "/list=" + id, std::nullopt},
+      {"a video alone", site + "/watch?v=Ab3_De6-Gh9", std::nullopt},
+      {"a later good one", site + "/x?list=L&list=" + id, id},
+  };
+  for (const VideoIdCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(extract_playlist_id(c.video_url), c.expected);
+  }
+}
+
+// -------------------------------------------------------------- file names
+
+struct NameCase {
+  const char* name;
+  std::string input;
+  std::string expected;
+};
+
+TEST(FileNames, TheSuffixRuleFollowsThePlatformsCase) {
+#ifdef _WIN32
+  const bool ignores_case = true;
+#else
+  const bool ignores_case = false;
+#endif
+  const std::vector<NameCase> cases = {
+      {"no suffix", "titulky", "titulky.srt"},
+      {"the suffix", "titulky.srt", "titulky.srt"},
+      {"upper case", "Film.SRT", ignores_case ? "Film.SRT" : "Film.SRT.srt"},
+      {"mixed case", "Film.Srt", ignores_case ? "Film.Srt" : "Film.Srt.srt"},
+      {"blank after", "titulky.srt ", "titulky.srt .srt"},
+      {"another suffix", "notes.txt", "notes.txt.srt"},
+      {"empty", "", ".srt"},
+      {"Czech", "titulky_čeština", "titulky_čeština.srt"},
+      {"only the suffix's letters", "srt", "srt.srt"},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(front_end::with_srt_suffix(c.input), c.expected);
+  }
+}
+
+TEST(FileNames, TitlesBecomeNamesWindowsTakes) {
+  const std::string czech_150 = [] {
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "č";
+    return text;
+  }();
+  const std::string emoji_300 = [] {
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "😀";
+    return text;
+  }();
+  const std::vector<NameCase> cases = {
+      {"plain", "Přednáška 3", "Přednáška 3.srt"},
+      {"forbidden characters", "a<b>c:d\"e/f\\g|h?i*j",
+       "a b c d e f g h i j.srt"},
+      {"control characters",
+       "a\tb\nc\x01"
+       "d\x7f"
+       "e",
+       "a b c d e.srt"},
+      {"runs of blanks folded", "a  \u00a0 b", "a b.srt"},
+      {"blanks at the ends", "  Úvod  ", "Úvod.srt"},
+      {"trailing dots", "Co dál...", "Co dál.srt"},
+      {"trailing dots and blanks", "Konec . . ", "Konec.srt"},
+      {"a question", "Proč? Protože!", "Proč Protože!.srt"},
+      {"a device name", "CON", "CON_.srt"},
+      {"a device name in lower case", "nul", "nul_.srt"},
+      {"a device name with an extension", "com1.mp4 návod",
+       "com1_.mp4 návod.srt"},
+      {"a device name with a blank", "LPT3 .x",
+       "LPT3_ .x"
+       ".srt"},
+      {"not a device name", "CONTROL", "CONTROL.srt"},
+      {"emoji kept", "Ahoj 😀", "Ahoj 😀.srt"},
+      {"only refused characters", "???", "fallback.srt"},
+      {"empty", "", "fallback.srt"},
+      {"300 ASCII letters cut to 150 characters", std::string(300, 'a'),
+       std::string(146, 'a') + ".srt"},
+      // Two bytes a letter in UTF-8: 255 bytes hold 125 of them with ".srt".
+      {"Czech letters cut to 255 bytes", czech_150,
+       [] {
+         std::string text;
+         for (int i = 0; i < 125; ++i) text += "č";
+         return text + ".srt";
+       }()},
+      // Four bytes an emoji in UTF-8: 255 bytes hold 62 of them with ".srt".
+      {"emoji cut to 255 UTF-16 units", emoji_300,
+       [] {
+         std::string text;
+         for (int i = 0; i < 62; ++i) text += "😀";
+         return text + ".srt";
+       }()},
+      {"a cut never ends in a blank", std::string(145, 'a') + " b c",
+       std::string(145, 'a') + ".srt"},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = front_end::title_file_name(c.input, "fallback");
+    EXPECT_EQ(name, c.expected);
+    EXPECT_FALSE(sublimo::detail::windows_refuses_file_name(name));
+    EXPECT_LE(name.size(), 255u);
+  }
+}
+
+TEST(FileNames, EqualNamesAreNumbered) {
+  front_end::FileNames names;
+  EXPECT_EQ(names.claim("01 Úvod.srt"), "01 Úvod.srt");
+  EXPECT_EQ(names.claim("Úvod.srt"), "Úvod.srt");
+  EXPECT_EQ(names.claim("Úvod.srt"), "Úvod (2).srt");
+  EXPECT_EQ(names.claim("ÚVOD.srt"), "ÚVOD (3).srt");  // Windows: the same
+  EXPECT_EQ(names.claim("Úvod (2).srt"), "Úvod (2) (2).srt");
+  // A name at the length limit is cut to make room for its number.
+  const std::string longest = std::string(146, 'a') + ".srt";
+  EXPECT_EQ(names.claim(longest), longest);
+  EXPECT_EQ(names.claim(longest), std::string(142, 'a') + " (2).srt");
+}
+
+TEST(FileNames, PositionsHaveTheDigitsTheListNeeds) {
+  EXPECT_EQ(front_end::padded_position(7, 9), "07");
+  EXPECT_EQ(front_end::padded_position(7, 30), "07");
+  EXPECT_EQ(front_end::padded_position(7, 120), "007");
+  EXPECT_EQ(front_end::padded_position(120, 120), "120");
+  EXPECT_EQ(front_end::padded_position(1, 1), "01");
+}
+
+TEST(CzechCount, TakesThePluralForms) {
+  const std::vector<std::pair<std::size_t, std::string>> cases = {
+      {0, "0 videí"}, {1, "1 video"},   {2, "2 videa"},   {4, "4 videa"},
+      {5, "5 videí"}, {12, "12 videí"}, {22, "22 videí"}, {101, "101 videí"},
+  };
+  for (const auto& [count, expected] : cases) {
+    SCOPED_TRACE(count);
+    EXPECT_EQ(front_end::czech_count(count, "video", "videa", "videí"),
+              expected);
+  }
+}
+
+// ------------------------------------------------------------ the channel
+
+// The user of a work run on the test's thread: answers from a script,
+// everything asked and shown recorded. Lists call it from two threads.
+class ScriptedChannel : public front_end::Channel {
+ public:
+  // Answers to questions, in order; "Ne" once they run out.
+  std::vector<bool> answers;
+  // The save dialog's and the folder dialog's answers.
+  std::optional<std::string> file_name;
+  std::optional<std::string> folder;
+  // Whether "Zastavit" has been pressed, asked before each video.
+  std::function<bool()> stop = [] { return false; };
+  // How files are written: write_srt unless replaced.
+  std::function<void(const std::vector<TranscriptEntry>&, const std::string&)>
+      writer = front_end::write_srt;
+
+  std::vector<MessageBox> questions() const { return locked(_questions); }
+  std::vector<std::string> file_proposals() const {
+    return locked(_file_proposals);
+  }
+  std::vector<std::string> folder_proposals() const {
+    return locked(_folder_proposals);
+  }
+  std::vector<Progress> progress_shown() const { return locked(_progress); }
+  std::vector<std::string> written_files() const { return locked(_written); }
+
+  void progress(const Progress& progress) override {
+    const std::lock_guard lock(_mutex);
+    _progress.push_back(progress);
+  }
+  bool ask(const MessageBox& question) override {
+    const std::lock_guard lock(_mutex);
+    _questions.push_back(question);
+    return _questions.size() <= answers.size() &&
+           answers[_questions.size() - 1];
+  }
+  std::optional<std::string> ask_file_name(
+      const std::string& proposal) override {
+    const std::lock_guard lock(_mutex);
+    _file_proposals.push_back(proposal);
+    return file_name;
+  }
+  std::optional<std::string> ask_folder(const std::string& proposal) override {
+    const std::lock_guard lock(_mutex);
+    _folder_proposals.push_back(proposal);
+    return folder;
+  }
+  bool stop_requested() override { return stop(); }
+  void write(const std::vector<TranscriptEntry>& transcript,
+             const std::string& file) override {
+    writer(transcript, file);
+  }
+  void written(const std::string& file) override {
+    const std::lock_guard lock(_mutex);
+    _written.push_back(file);
+  }
+
+ private:
+  template <typename T>
+  T locked(const T& value) const {
+    const std::lock_guard lock(_mutex);
+    return value;
+  }
+
+  mutable std::mutex _mutex;
+  std::vector<MessageBox> _questions;
+  std::vector<std::string> _file_proposals;
+  std::vector<std::string> _folder_proposals;
+  std::vector<Progress> _progress;
+  std::vector<std::string> _written;
+};
+
 // ------------------------------------------------------------ the action
 
 const std::string VIDEO_URL = "https://www.youtube.com/watch?v=Ab3_De6-Gh9";
 const std::string ERROR_PREFIX = "Chyba při získávání přepisu: ";
+const std::string NO_CZECH = "Video nemá české titulky.";
+const std::string NO_CAPTIONS = "Video nemá žádné titulky.";
+const std::string UNAVAILABLE =
+    "Video není dostupné. Zkontrolujte adresu: video možná neexistuje, bylo "
+    "odstraněno nebo je soukromé.";
+const std::string UNREADABLE =
+    "YouTube poslal odpověď, které program nerozumí. Možná změnil své "
+    "stránky.";
+const std::string REFUSED =
+    "YouTube teď z tohoto připojení odmítá další požadavky a chce ověřit, že "
+    "nejste robot. Zkuste to později.";
+
+// A path named in UTF-8, as the action names its files.
+fs::path from_utf8(const std::string& name) {
+  return fs::path(std::u8string(name.begin(), name.end()));
+}
+
+std::string utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string read_file(const std::string& utf8_path) {
+  return read_file(from_utf8(utf8_path));
+}
+
+// The names in `folder`, sorted.
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::u8string name = entry.path().filename().u8string();
+    names.emplace(name.begin(), name.end());
+  }
+  return names;
 }
 
 class Action : public ::testing::Test {
@@ -120,10 +418,25 @@ class Action : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(_directory); }
 
-  Generation start(const std::string& video_url = VIDEO_URL) {
-    auto started = Generation::start(_service, video_url, _output);
-    EXPECT_TRUE(std::holds_alternative<Generation>(started));
-    return std::get<Generation>(std::move(started));
+  front_end::Start start(const std::string& address,
+                         const std::string& output) {
+    return front_end::start_generation(_service, address, output, _settings);
+  }
+
+  std::unique_ptr<Work> work(const std::string& address = VIDEO_URL,
+                             const std::optional<std::string>& output = {}) {
+    auto started = start(address, output.value_or(_output));
+    EXPECT_TRUE(std::holds_alternative<std::unique_ptr<Work>>(started));
+    if (!std::holds_alternative<std::unique_ptr<Work>>(started)) return nullptr;
+    return std::get<std::unique_ptr<Work>>(std::move(started));
+  }
+
+  // Runs the work of a press on this thread; its last box.
+  std::optional<MessageBox> run(const std::string& address = VIDEO_URL,
+                                const std::optional<std::string>& output = {}) {
+    std::unique_ptr<Work> pressed = work(address, output);
+    if (!pressed) return std::nullopt;
+    return pressed->run(_channel);
   }
 
   // What write_srt puts into a file for `transcript`.
@@ -143,14 +456,15 @@ class Action : public ::testing::Test {
     try {
       catalogue.find_transcript({"cs"});
     } catch (const sublimo::NoTranscriptFound& e) {
-      return {BoxKind::error, "Chyba", "Video nemá české titulky.",
-              ERROR_PREFIX + e.what()};
+      return {BoxKind::error, "Chyba", NO_CZECH, ERROR_PREFIX + e.what()};
     }
     ADD_FAILURE() << "the catalogue has a Czech track";
     return {BoxKind::error, {}, {}};
   }
 
   std::shared_ptr<StandInService> _service = std::make_shared<StandInService>();
+  front_end::ActionSettings _settings;
+  ScriptedChannel _channel;
   fs::path _directory;
   std::string _output;
 };
@@ -158,7 +472,7 @@ class Action : public ::testing::Test {
 TEST_F(Action, AddressWithoutIdGivesTheErrorBoxAndAsksNothing) {
   for (const std::string address : {"Ab3_De6-Gh9", "", "https://x/watch?V=1"}) {
     SCOPED_TRACE(address);
-    const auto started = Generation::start(_service, address, _output);
+    const auto started = start(address, _output);
     ASSERT_TRUE(std::holds_alternative<MessageBox>(started));
     EXPECT_EQ(std::get<MessageBox>(started),
               (MessageBox{BoxKind::error, "Chyba", "Neplatná adresa videa!"}));
@@ -166,35 +480,36 @@ TEST_F(Action, AddressWithoutIdGivesTheErrorBoxAndAsksNothing) {
   EXPECT_TRUE(_service->calls().empty());
 }
 
-// What the action makes of a file name before any request: the file it
-// writes, the request for a name, or the box for a name Windows refuses
-// (on Windows; elsewhere those are ordinary names).
+// What the action makes of a file name before any request: the work, or
+// the box for a name that names a folder or that Windows refuses (on
+// Windows; elsewhere those are ordinary names).
 TEST_F(Action, FileNamesBeforeAnyRequest) {
   const auto outcome = [this](const std::string& typed) -> std::string {
-    const auto started = Generation::start(_service, VIDEO_URL, typed);
+    const auto started = start(VIDEO_URL, typed);
     if (const auto* box = std::get_if<MessageBox>(&started)) {
       EXPECT_EQ(box->title, "Chyba");
       return "box: " + box->summary;
     }
-    if (const auto* needed = std::get_if<front_end::FileNameNeeded>(&started)) {
-      return "dialog: " + needed->proposal;
-    }
-    return "file: " + std::get<Generation>(started).output_filename();
+    return "work";
   };
-  const auto refused = [](const std::string& name) {
+  const auto refused = [](const std::string& name) -> std::string {
 #ifdef _WIN32
     return "box: Název souboru „" + name + "“ Windows nedovolují. Zvolte jiný.";
 #else
-    return "file: " + name + (name.ends_with(".srt") ? "" : ".srt");
+    (void)name;
+    return "work";
 #endif
   };
+  const std::string folder = "box: Zadejte název souboru, ne složku.";
+  fs::create_directories(_directory / "slozka");
+  fs::create_directories(_directory / "jako.srt");
   struct Case {
-    const char* typed;
+    std::string typed;
     std::string expected;
   };
-  const Case cases[] = {
-      {"", "dialog: Ab3_De6-Gh9.srt"},
-      {"   ", "dialog: Ab3_De6-Gh9.srt"},
+  const std::vector<Case> cases = {
+      {"", "work"},
+      {"   ", "work"},
       {"NUL", refused("NUL")},
       {"nul.txt", refused("nul.txt")},
       {"Com1.srt", refused("Com1.srt")},
@@ -203,11 +518,17 @@ TEST_F(Action, FileNamesBeforeAnyRequest) {
       {"a:b", refused("a:b")},
       {"konec.", refused("konec.")},
       {"konec ", refused("konec ")},
-      {"C:\\Users\\x\\a.srt", "file: C:\\Users\\x\\a.srt"},
-      {"Přednáška č. 3", "file: Přednáška č. 3.srt"},
+      {"C:\\Users\\x\\a.srt", "work"},
+      {"Přednáška č. 3", "work"},
+      {(_directory / "slozka").string(), folder},
+      {(_directory / "jako").string(), folder},  // jako.srt is a folder
+      {(_directory / "nova").string() + "/", folder},
+#ifdef _WIN32
+      {"C:\\dir\\", folder},
+#endif
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("typed: '") + c.typed + "'");
+    SCOPED_TRACE("typed: '" + c.typed + "'");
     EXPECT_EQ(outcome(c.typed), c.expected);
   }
 #ifdef _WIN32
@@ -218,39 +539,22 @@ TEST_F(Action, FileNamesBeforeAnyRequest) {
   EXPECT_TRUE(_service->calls().empty());
 }
 
-TEST_F(Action, SettlesTheSuffix) {
-  struct SuffixCase {
-    const char* typed;
-    const char* settled;
-  };
-  for (const SuffixCase& c : std::vector<SuffixCase>{
-           {"titulky", "titulky.srt"},
-           {"titulky.srt", "titulky.srt"},
-           {"titulky.SRT", "titulky.SRT.srt"},
-           {"titulky.srt ", "titulky.srt .srt"},
-           {"", ".srt"},
-           {"titulky_čeština", "titulky_čeština.srt"},
-       }) {
-    SCOPED_TRACE(c.typed);
-    EXPECT_EQ(front_end::with_srt_suffix(c.typed), c.settled);
-  }
-}
-
 TEST_F(Action, CzechTrackIsWrittenWithoutAQuestion) {
   _service->description = caption_description(
       caption_track("en", "English", "", true) + "," +
       caption_track("cs", "Czech (auto-generated)", "asr", true));
-  Generation generation = start();
-  EXPECT_EQ(generation.retrieve(),
-            (MessageBox{BoxKind::information, "Hotovo",
-                        "Titulky byly uloženy jako " + _output + ".srt.", "",
-                        _output + ".srt"}));
+  EXPECT_EQ(run(), (MessageBox{BoxKind::information, "Hotovo",
+                               "Titulky byly uloženy jako " + _output + ".srt.",
+                               "", _output + ".srt"}));
   EXPECT_EQ(read_file(_output + ".srt"), srt_of(_service->entries));
   EXPECT_EQ(_service->calls(),
             (std::vector<std::string>{
                 "list Ab3_De6-Gh9",
                 "fetch cs https://www.youtube.com/api/timedtext?v=Ab3_De6-Gh9"
                 "&lang=cs"}));
+  EXPECT_TRUE(_channel.questions().empty());
+  EXPECT_EQ(_channel.written_files(),
+            std::vector<std::string>{_output + ".srt"});
 }
 
 // No Czech track: the question names the source track, the first
@@ -279,21 +583,22 @@ TEST_F(Action, NoCzechTrackAsksForAMachineTranslation) {
       _service = std::make_shared<StandInService>();
       _service->description = caption_description(c.tracks);
       _service->entries = {{"Dobrý den", 1.0, 2.0}};
-      Generation generation = start();
-
-      EXPECT_EQ(generation.retrieve(),
-                (MessageBox{BoxKind::question, "Titulky",
-                            "Video nemá české titulky. Vytvořit je strojovým "
-                            "překladem z jazyka „" +
-                                c.source_name + "“?"}));
-      EXPECT_FALSE(fs::exists(_output + ".srt"));
+      _channel.answers = {yes};
+      ScriptedChannel channel;
+      channel.answers = {yes};
+      const std::optional<MessageBox> box = work()->run(channel);
+      const std::vector<MessageBox> asked = {
+          {BoxKind::question, "Titulky",
+           "Video nemá české titulky. Vytvořit je strojovým překladem z "
+           "jazyka „" +
+               c.source_name + "“?"}};
+      EXPECT_EQ(channel.questions(), asked);
       if (yes) {
-        EXPECT_EQ(
-            generation.translate(),
-            (MessageBox{BoxKind::information, "Hotovo",
-                        "Titulky (strojový překlad z jazyka " + c.source_name +
-                            ") byly uloženy jako " + _output + ".srt.",
-                        "", _output + ".srt"}));
+        EXPECT_EQ(box, (MessageBox{BoxKind::information, "Hotovo",
+                                   "Titulky (strojový překlad z jazyka " +
+                                       c.source_name + ") byly uloženy jako " +
+                                       _output + ".srt.",
+                                   "", _output + ".srt"}));
         EXPECT_EQ(read_file(_output + ".srt"), srt_of(_service->entries));
         // One listing; the translated track of the source, in Czech.
         EXPECT_EQ(_service->calls(),
@@ -304,13 +609,46 @@ TEST_F(Action, NoCzechTrackAsksForAMachineTranslation) {
                           c.source_code + "&tlang=cs"}));
         fs::remove(_output + ".srt");
       } else {
-        EXPECT_EQ(generation.decline(), no_czech_box(_service->description));
+        EXPECT_EQ(box, no_czech_box(_service->description));
         EXPECT_EQ(_service->calls(),
                   std::vector<std::string>{"list Ab3_De6-Gh9"});
         EXPECT_FALSE(fs::exists(_output + ".srt"));
       }
     }
   }
+}
+
+// Without a question to ask (the command line's --translate and
+// --no-translate), the decision is taken as given.
+TEST_F(Action, TranslationDecidedBeforehandAsksNothing) {
+  _service->description =
+      caption_description(caption_track("en", "English", "", true));
+  _settings.translation = front_end::Translation::never;
+  EXPECT_EQ(run(), no_czech_box(_service->description));
+  _settings.translation = front_end::Translation::always;
+  EXPECT_EQ(run()->title, "Hotovo");
+  EXPECT_TRUE(_channel.questions().empty());
+  EXPECT_EQ(read_file(_output + ".srt"), srt_of(_service->entries));
+}
+
+// Other wanted languages: the first found wins, a manually created track
+// before a generated one; a translation goes into the first.
+TEST_F(Action, PriorityListOfLanguages) {
+  _service->description = caption_description(
+      caption_track("en", "English", "", true) + "," +
+      caption_track("sk", "Slovak (auto-generated)", "asr") + "," +
+      caption_track("de", "German"));
+  _settings.languages = sublimo::LanguageCodes{"cs", "sk", "de"};
+  EXPECT_EQ(run()->title, "Hotovo");
+  EXPECT_EQ(_service->calls().back(),
+            "fetch sk https://www.youtube.com/api/timedtext?v=Ab3_De6-Gh9"
+            "&lang=sk");
+
+  _settings.languages = sublimo::LanguageCodes{"pl", "hu"};
+  const std::optional<MessageBox> box = run();
+  EXPECT_EQ(box->summary, "Video nemá titulky v žádném z jazyků pl, hu.");
+  _settings.languages = sublimo::LanguageCodes{"pl"};
+  EXPECT_EQ(run()->summary, "Video nemá titulky v jazyce pl.");
 }
 
 TEST_F(Action, NothingToTranslateGivesTodaysErrorWithoutAQuestion) {
@@ -326,9 +664,47 @@ TEST_F(Action, NothingToTranslateGivesTodaysErrorWithoutAQuestion) {
   for (const std::string& description : descriptions) {
     SCOPED_TRACE(description);
     _service->description = description;
-    EXPECT_EQ(start().retrieve(), no_czech_box(description));
+    EXPECT_EQ(run(), no_czech_box(description));
     EXPECT_FALSE(fs::exists(_output + ".srt"));
   }
+  EXPECT_TRUE(_channel.questions().empty());
+}
+
+// An empty name: the catalogue is read first, then the save dialog
+// proposes the video's title; the catalogue is not read again.
+TEST_F(Action, EmptyNameAsksForOneAfterTheListingProposingTheTitle) {
+  _channel.file_name = utf8(_directory / from_utf8("Vybráno"));
+  EXPECT_EQ(run(VIDEO_URL, ""), (MessageBox{BoxKind::information, "Hotovo",
+                                            "Titulky byly uloženy jako " +
+                                                *_channel.file_name + ".srt.",
+                                            "", *_channel.file_name + ".srt"}));
+  // The stand-in's catalogue has no title: the id stands in for it.
+  EXPECT_EQ(_channel.file_proposals(),
+            std::vector<std::string>{"Ab3_De6-Gh9.srt"});
+  EXPECT_EQ(_service->calls().size(), 2u);  // one listing, one document
+  EXPECT_EQ(read_file(*_channel.file_name + ".srt"), srt_of(_service->entries));
+
+  // With a title, the title is proposed, made a name Windows takes.
+  ScriptedChannel titled;
+  _service->titles["Ab3_De6-Gh9"] = "Přednáška 3: Co dál?";
+  EXPECT_EQ(work(VIDEO_URL, "")->run(titled), std::nullopt);
+  EXPECT_EQ(titled.file_proposals(),
+            std::vector<std::string>{"Přednáška 3 Co dál.srt"});
+
+  // Cancel: one listing, nothing fetched, nothing written, no box.
+  ScriptedChannel cancelled;
+  _service = std::make_shared<StandInService>();
+  EXPECT_EQ(work(VIDEO_URL, "  ")->run(cancelled), std::nullopt);
+  EXPECT_EQ(_service->calls(), std::vector<std::string>{"list Ab3_De6-Gh9"});
+  EXPECT_TRUE(cancelled.written_files().empty());
+
+  // A folder chosen as the name: its box, nothing fetched.
+  ScriptedChannel folder;
+  folder.file_name = _directory.string() + "/";
+  _service = std::make_shared<StandInService>();
+  EXPECT_EQ(work(VIDEO_URL, "")->run(folder)->summary,
+            "Zadejte název souboru, ne složku.");
+  EXPECT_EQ(_service->calls().size(), 1u);
 }
 
 // The failure `fail` throws, caught.
@@ -361,18 +737,11 @@ TEST_F(Action, FailuresGiveTheirSummaryAndTheirTextAsTheDetail) {
     const char* name;
     std::exception_ptr failure;
     std::string summary;
+    front_end::FailureKind kind = front_end::FailureKind::other;
   };
   const std::string id = "Ab3_De6-Gh9";
-  const std::string no_czech = "Video nemá české titulky.";
-  const std::string no_captions = "Video nemá žádné titulky.";
-  const std::string unavailable =
-      "Video není dostupné. Zkontrolujte adresu: video možná neexistuje, "
-      "bylo odstraněno nebo je soukromé.";
   const std::string youtube_error =
       "YouTube odpověděl chybou. Zkuste to později.";
-  const std::string unreadable =
-      "YouTube poslal odpověď, které program nerozumí. Možná změnil své "
-      "stránky.";
   const std::string unexpected =
       "Při získávání titulků nastala neočekávaná chyba.";
   const auto failure = [](auto thrown) {
@@ -381,17 +750,16 @@ TEST_F(Action, FailuresGiveTheirSummaryAndTheirTextAsTheDetail) {
   const std::vector<FailureCase> cases = {
       {"no Czech track",
        failure(sublimo::NoTranscriptFound(id, {"cs"}, "For this video …")),
-       no_czech},
+       NO_CZECH},
       {"captions disabled", failure(sublimo::TranscriptsDisabled(id)),
-       no_captions},
+       NO_CAPTIONS},
       {"no transcript available", failure(sublimo::NoTranscriptAvailable(id)),
-       no_captions},
+       NO_CAPTIONS},
       {"video unavailable", failure(sublimo::VideoUnavailable(id)),
-       unavailable},
-      {"invalid video id", failure(sublimo::InvalidVideoId(id)), unavailable},
-      {"too many requests", failure(sublimo::TooManyRequests(id)),
-       "YouTube teď z tohoto připojení odmítá další požadavky a chce "
-       "ověřit, že nejste robot. Zkuste to později."},
+       UNAVAILABLE},
+      {"invalid video id", failure(sublimo::InvalidVideoId(id)), UNAVAILABLE},
+      {"too many requests", failure(sublimo::TooManyRequests(id)), REFUSED,
+       front_end::FailureKind::refused},
       {"captions withheld",
        failure(sublimo::TranscriptWithheld(id, "empty document")),
        "YouTube teď titulky tohoto videa programům nevydává. Zkuste to "
@@ -405,33 +773,54 @@ TEST_F(Action, FailuresGiveTheirSummaryAndTheirTextAsTheDetail) {
        youtube_error},
       {"another member of the family",
        failure(sublimo::TranslationLanguageNotAvailable(id)), youtube_error},
+      {"an answer too large",
+       failure(sublimo::detail::AnswerTooLarge(
+           "cannot get https://www.youtube.com/watch?v=Ab3_De6-Gh9: answer "
+           "too large (more than 64 MiB)")),
+       "YouTube poslal neobvykle velkou odpověď.",
+       front_end::FailureKind::connection},
+      {"libcurl missing",
+       failure(sublimo::detail::CurlLibraryMissing(
+           "cannot load libcurl.so.4: not found")),
+       "Chybí knihovna libcurl; nainstalujte balíček libcurl4."},
+      {"playlist unavailable",
+       failure(
+           sublimo::PlaylistUnavailable("PLx", "This playlist is private.")),
+       "Seznam videí není dostupný. Zkontrolujte adresu: seznam možná "
+       "neexistuje nebo je soukromý."},
+      {"a mix",
+       failure(sublimo::PlaylistUnavailable(
+           "RDAb3_De6-Gh9", sublimo::PlaylistUnavailable::MIX_REASON)),
+       "Adresa patří do mixu, který YouTube sestavuje sám; ten nelze načíst "
+       "jako seznam videí."},
       {"transport",
        failure(sublimo::detail::TransportError(
            "cannot get https://www.youtube.com/watch?v=Ab3_De6-Gh9: Couldn't "
            "resolve host name")),
-       "Nepodařilo se spojit s YouTube. Zkontrolujte připojení k internetu."},
+       "Nepodařilo se spojit s YouTube. Zkontrolujte připojení k internetu.",
+       front_end::FailureKind::connection},
       {"malformed JSON", thrown_by([] {
          [[maybe_unused]] const auto page =
              nlohmann::json::parse("{\"captionTracks\":");
        }),
-       unreadable},
+       UNREADABLE},
       {"JSON without a member", thrown_by([] {
          [[maybe_unused]] const auto tracks =
              nlohmann::json::parse("{}").at("captionTracks");
        }),
-       unreadable},
+       UNREADABLE},
       {"malformed XML", thrown_by([] {
          (void)sublimo::detail::TranscriptParser().parse("<transcript><text>");
        }),
-       unreadable},
+       UNREADABLE},
       {"XML without a start", thrown_by([] {
          (void)sublimo::detail::TranscriptParser().parse(
              "<transcript><text dur=\"1\">x</text></transcript>");
        }),
-       unreadable},
+       UNREADABLE},
       {"not a number",
        thrown_by([] { (void)sublimo::detail::read_double("1,5"); }),
-       unreadable},
+       UNREADABLE},
       {"another platform failure",
        failure(std::runtime_error("cannot create a curl handle")), unexpected},
       {"a file-system failure outside writing",
@@ -445,9 +834,9 @@ TEST_F(Action, FailuresGiveTheirSummaryAndTheirTextAsTheDetail) {
         [&](const sublimo::Transcript&) -> std::vector<TranscriptEntry> {
       std::rethrow_exception(c.failure);
     };
-    const MessageBox box = start().retrieve();
-    EXPECT_EQ(box, (MessageBox{BoxKind::error, "Chyba", c.summary,
-                               detail_of(c.failure)}));
+    EXPECT_EQ(run(), (MessageBox{BoxKind::error, "Chyba", c.summary,
+                                 detail_of(c.failure)}));
+    EXPECT_EQ(front_end::failure_kind(c.failure), c.kind);
     EXPECT_FALSE(fs::exists(_output + ".srt"));
   }
   // The same after "Ano": the translation's failures.
@@ -457,14 +846,71 @@ TEST_F(Action, FailuresGiveTheirSummaryAndTheirTextAsTheDetail) {
       [](const sublimo::Transcript&) -> std::vector<TranscriptEntry> {
     throw sublimo::TooManyRequests("Ab3_De6-Gh9");
   };
-  Generation generation = start();
-  ASSERT_EQ(generation.retrieve().kind, BoxKind::question);
-  const MessageBox box = generation.translate();
-  EXPECT_EQ(box.summary,
-            "YouTube teď z tohoto připojení odmítá další požadavky a chce "
-            "ověřit, že nejste robot. Zkuste to později.");
-  EXPECT_EQ(box.detail,
+  _channel.answers = {true};
+  const std::optional<MessageBox> box = run();
+  EXPECT_EQ(box->summary, REFUSED);
+  EXPECT_EQ(box->detail,
             ERROR_PREFIX + sublimo::TooManyRequests("Ab3_De6-Gh9").what());
+}
+
+// A transcript the action will not write: no entries at all, or a time
+// that is negative or not a number. Refused before any file is touched;
+// the detail names the entry.
+TEST_F(Action, UnusableTranscriptsAreRefusedBeforeWriting) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double huge = std::numeric_limits<double>::max();
+  struct UnusableCase {
+    const char* name;
+    std::vector<TranscriptEntry> entries;
+    std::string summary;
+    std::string detail;
+  };
+  const std::vector<TranscriptEntry> good = {{"První", 0.0, 1.0},
+                                             {"Druhý", 1.0, 1.0}};
+  const auto with = [&](TranscriptEntry entry) {
+    std::vector<TranscriptEntry> entries = good;
+    entries.push_back(std::move(entry));
+    return entries;
+  };
+  const std::vector<UnusableCase> cases = {
+      {"no entries", {}, NO_CAPTIONS, "the transcript has no entries"},
+      {"a negative start", with({"Třetí", -1.5, 2.0}), UNREADABLE,
+       "the transcript's entry 3 (start -1.5, duration 2, \"Třetí\") has a "
+       "negative start"},
+      {"a negative duration", with({"Třetí", 2.0, -0.25}), UNREADABLE,
+       "the transcript's entry 3 (start 2, duration -0.25, \"Třetí\") has a "
+       "negative duration"},
+      {"a start that is not a number", with({"x", nan, 1.0}), UNREADABLE,
+       "the transcript's entry 3 (start nan, duration 1, \"x\") has a start "
+       "that is not a finite number"},
+      {"a duration that is not a number", with({"x", 1.0, nan}), UNREADABLE,
+       "the transcript's entry 3 (start 1, duration nan, \"x\") has a "
+       "duration that is not a finite number"},
+      {"an infinite duration", with({"x", 1.0, inf}), UNREADABLE,
+       "the transcript's entry 3 (start 1, duration inf, \"x\") has a "
+       "duration that is not a finite number"},
+      {"an end that overflows", with({"x", huge, huge}), UNREADABLE,
+       "the transcript's entry 3 (start 1.7976931348623157e+308, duration "
+       "1.7976931348623157e+308, \"x\") has an end beyond every time"},
+      {"a long text is quoted in part",
+       with({"Tohle je velmi dlouhý titulek, který pokračuje a pokračuje", -1,
+             1}),
+       UNREADABLE,
+       "the transcript's entry 3 (start -1, duration 1, \"Tohle je velmi "
+       "dlouhý titulek, který pok…\") has a negative start"},
+  };
+  const std::string old_contents =
+      "1\n00:00:00,000 --> 00:00:01,000\nstaré\n\n";
+  for (const UnusableCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(_output + ".srt", std::ios::binary) << old_contents;
+    _service->entries = c.entries;
+    EXPECT_EQ(run(), (MessageBox{BoxKind::error, "Chyba", c.summary,
+                                 ERROR_PREFIX + c.detail}));
+    // The old file stays as it was: nothing was written.
+    EXPECT_EQ(read_file(_output + ".srt"), old_contents);
+  }
 }
 
 // The file is written after the retrieval: its failures name the file,
@@ -474,8 +920,7 @@ TEST_F(Action, WriteFailuresNameTheFile) {
   const std::string missing = (_directory / "chybi" / "titulky").string();
   const std::exception_ptr cannot_open =
       thrown_by([&] { front_end::write_srt({}, missing + ".srt"); });
-  auto started = Generation::start(_service, VIDEO_URL, missing);
-  EXPECT_EQ(std::get<Generation>(started).retrieve(),
+  EXPECT_EQ(run(VIDEO_URL, missing),
             (MessageBox{BoxKind::error, "Chyba",
                         "Titulky se nepodařilo uložit do souboru „" + missing +
                             ".srt“.",
@@ -484,63 +929,370 @@ TEST_F(Action, WriteFailuresNameTheFile) {
   EXPECT_EQ(_service->calls().size(), 2u);
 
   // A disk that fills up while the cues are written.
-  Generation full = start();
   const std::exception_ptr no_space = std::make_exception_ptr(std::system_error(
       ENOSPC, std::generic_category(), "cannot write file " + _output));
-  full.set_writer([&](const std::vector<TranscriptEntry>&, const std::string&) {
+  _channel.writer = [&](const std::vector<TranscriptEntry>&,
+                        const std::string&) {
     std::rethrow_exception(no_space);
-  });
-  EXPECT_EQ(full.retrieve(),
-            (MessageBox{BoxKind::error, "Chyba",
-                        "Titulky se nepodařilo uložit do souboru „" + _output +
-                            ".srt“.",
-                        detail_of(no_space)}));
+  };
+  EXPECT_EQ(run(), (MessageBox{BoxKind::error, "Chyba",
+                               "Titulky se nepodařilo uložit do souboru „" +
+                                   _output + ".srt“.",
+                               detail_of(no_space)}));
+}
 
-  // A time in the document that is not a number SRT can hold: the answer
-  // was not understood, and no file is written.
-  _service->entries = {{"První", 0.0, 1.0}, {"Druhý", NAN, 1.0}};
-  const std::exception_ptr not_finite = thrown_by([&] {
-    front_end::write_srt(_service->entries, (_directory / "x.srt").string());
-  });
-  EXPECT_EQ(start().retrieve(),
-            (MessageBox{BoxKind::error, "Chyba",
-                        "YouTube poslal odpověď, které program nerozumí. "
-                        "Možná změnil své stránky.",
-                        detail_of(not_finite)}));
-  EXPECT_FALSE(fs::exists(_output + ".srt"));
+// ------------------------------------------------------------ lists
+
+// A course of six videos: Czech captions, none (but English to
+// translate), an unplayable one, one that fails, Czech again, and one more
+// without Czech.
+class List : public Action {
+ protected:
+  void SetUp() override {
+    Action::SetUp();
+    _folder = (_directory / "kurz").string();
+    set_up_course(*_service);
+  }
+
+  static void set_up_course(StandInService& service) {
+    sublimo::Playlist playlist{"PLkurz", "Kurz češtiny", {}};
+    const auto video = [&](std::string id, std::string title,
+                           std::size_t position, bool playable = true) {
+      playlist.videos.push_back(
+          {std::move(id), std::move(title), position, playable});
+    };
+    video("video00001a", "Úvod", 1);
+    video("video00002b", "Bez češtiny", 2);
+    video("video00003c", "Smazané video", 3, false);
+    video("video00004d", "Chyba: 404?", 4);
+    video("video00005e", "Závěr", 5);
+    video("video00006f", "Také bez češtiny", 6);
+    service.playlists["PLkurz"] = playlist;
+    const std::string english =
+        caption_description(caption_track("en", "English", "", true));
+    service.descriptions["video00002b"] = english;
+    service.descriptions["video00006f"] = english;
+    service.listing = [](const std::string& id) {
+      if (id == "video00004d") throw sublimo::VideoUnavailable(id);
+    };
+  }
+
+  std::string playlist_url() const {
+    return "https://www.youtube.com/playlist?list=PLkurz";
+  }
+
+  fs::path file(const std::string& name) const {
+    return from_utf8(_folder) / from_utf8(name);
+  }
+
+  std::string _folder;
+};
+
+TEST_F(List, FetchesEveryPlayableVideoIntoNumberedFiles) {
+  for (const bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "Ano" : "Ne");
+    fs::remove_all(_folder);
+    _service = std::make_shared<StandInService>();
+    set_up_course(*_service);
+    ScriptedChannel channel;
+    channel.answers = {yes};
+    auto started = start(playlist_url(), _folder);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<Work>>(started));
+    // The folder is made before any request.
+    EXPECT_TRUE(fs::is_directory(_folder));
+    EXPECT_TRUE(_service->calls().empty());
+    const std::optional<MessageBox> box =
+        std::get<std::unique_ptr<Work>>(started)->run(channel);
+
+    // One question, at the first video without Czech, for both of them.
+    ASSERT_EQ(channel.questions().size(), 1u);
+    const std::string asked = channel.questions()[0].summary;
+    EXPECT_TRUE(asked ==
+                    "Video „Bez češtiny“ nemá české titulky. Vytvořit je "
+                    "strojovým překladem (i u dalších videí bez českých "
+                    "titulků)?" ||
+                asked ==
+                    "Video „Také bez češtiny“ nemá české titulky. Vytvořit je "
+                    "strojovým překladem (i u dalších videí bez českých "
+                    "titulků)?")
+        << asked;
+
+    std::set<std::string> expected_files = {"01 Úvod.srt", "05 Závěr.srt"};
+    if (yes) {
+      expected_files.insert({"02 Bez češtiny.srt", "06 Také bez češtiny.srt"});
+    }
+    EXPECT_EQ(names_in(_folder), expected_files);
+    for (const std::string& name : expected_files) {
+      EXPECT_EQ(read_file(file(name)), srt_of(_service->entries)) << name;
+    }
+    const std::string detail =
+        yes ? "3. Smazané video: nelze přehrát\n4. Chyba: 404?: " + UNAVAILABLE
+            : "2. Bez češtiny: " + NO_CZECH +
+                  "\n3. Smazané video: nelze přehrát\n4. Chyba: 404?: " +
+                  UNAVAILABLE + "\n6. Také bez češtiny: " + NO_CZECH;
+    MessageBox expected{BoxKind::information, "Hotovo",
+                        "Uloženo " + std::to_string(expected_files.size()) +
+                            " z 6 titulků do složky „" + _folder + "“.",
+                        detail};
+    expected.written_folder = _folder;
+    EXPECT_EQ(box, expected);
+
+    // The list once, each playable video listed once, the unplayable never.
+    std::multiset<std::string> calls;
+    for (const std::string& call : _service->calls()) {
+      calls.insert(call.substr(0, call.find(' ', call.find(' ') + 1)));
+    }
+    EXPECT_EQ(calls.count("playlist PLkurz"), 1u);
+    for (const char* id : {"video00001a", "video00002b", "video00004d",
+                           "video00005e", "video00006f"}) {
+      EXPECT_EQ(calls.count(std::string("list ") + id), 1u) << id;
+    }
+    EXPECT_EQ(calls.count("list video00003c"), 0u);
+
+    // Progress from 0 to all six, each video named as it starts.
+    const std::vector<Progress> shown = channel.progress_shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), (Progress{0, 6, 0, ""}));
+    EXPECT_EQ(shown.back().done, 6u);
+    std::set<std::string> lines;
+    for (const Progress& progress : shown) {
+      EXPECT_EQ(progress.total, 6u);
+      lines.insert(front_end::progress_line(progress));
+    }
+    EXPECT_TRUE(lines.count("Video 1 z 6: Úvod"));
+    EXPECT_TRUE(lines.count("Video 4 z 6: Chyba: 404?"));
+    EXPECT_FALSE(lines.count("Video 3 z 6: Smazané video"));
+  }
+}
+
+TEST_F(List, StoppedMidwayKeepsWhatIsWrittenAndSaysSo) {
+  _service->descriptions.clear();
+  _service->listing = nullptr;
+  // "Zastavit" once two files are written: the videos in hand are
+  // finished, no further one is started.
+  _channel.stop = [this] { return _channel.written_files().size() >= 2; };
+  const std::optional<MessageBox> box = run(playlist_url(), _folder);
+  ASSERT_TRUE(box);
+  const std::set<std::string> files = names_in(_folder);
+  EXPECT_GE(files.size(), 2u);
+  EXPECT_LT(files.size(), 5u);
+  // Every file whole; no temporary file left.
+  for (const std::string& name : files) {
+    EXPECT_EQ(read_file(file(name)), srt_of(_service->entries)) << name;
+  }
+  EXPECT_EQ(box->kind, BoxKind::information);
+  EXPECT_EQ(box->summary, "Uloženo " + std::to_string(files.size()) +
+                              " z 6 titulků do složky „" + _folder +
+                              "“. Ukládání bylo zastaveno.");
+  EXPECT_NE(box->detail.find("6. Také bez češtiny: neuloženo, ukládání bylo "
+                             "zastaveno"),
+            std::string::npos)
+      << box->detail;
+}
+
+TEST_F(List, TooManyRequestsStopsTheListAtOnce) {
+  _service->descriptions.clear();
+  _service->listing = [](const std::string& id) {
+    if (id == "video00002b") throw sublimo::TooManyRequests(id);
+  };
+  const std::optional<MessageBox> box = run(playlist_url(), _folder);
+  ASSERT_TRUE(box);
+  // Video 1 (and maybe the one the other lane held) saved; the rest not
+  // started.
+  const std::size_t saved = names_in(_folder).size();
+  EXPECT_GE(saved, 1u);
+  EXPECT_LE(saved, 2u);
+  EXPECT_TRUE(box->summary.starts_with(
+      "Uloženo " + std::to_string(saved) + " z 6 titulků do složky „" +
+      _folder +
+      "“. YouTube teď z tohoto připojení odmítá další požadavky a "
+      "chce ověřit, že nejste robot; zbývá "))
+      << box->summary;
+  EXPECT_TRUE(box->summary.ends_with(". Zkuste to později.")) << box->summary;
+  EXPECT_NE(box->detail.find("2. Bez češtiny: " + REFUSED), std::string::npos)
+      << box->detail;
+  EXPECT_NE(box->detail.find("6. Také bez češtiny: neuloženo, YouTube "
+                             "odmítl další požadavky"),
+            std::string::npos)
+      << box->detail;
+}
+
+TEST_F(List, NothingSavedIsAnError) {
+  _service->listing = [](const std::string& id) {
+    throw sublimo::detail::TransportError("cannot get " + id);
+  };
+  const std::optional<MessageBox> box = run(playlist_url(), _folder);
+  EXPECT_EQ(box->kind, BoxKind::error);
+  EXPECT_EQ(box->title, "Chyba");
+  EXPECT_EQ(box->summary, "Nic se neuložilo.");
+  EXPECT_TRUE(box->written_folder.empty());
+}
+
+TEST_F(List, AListThatCannotBeReadGivesItsBox) {
+  const std::optional<MessageBox> box =
+      run("https://www.youtube.com/playlist?list=PLjiny", _folder);
+  EXPECT_EQ(box->summary,
+            "Seznam videí není dostupný. Zkontrolujte adresu: seznam možná "
+            "neexistuje nebo je soukromý.");
+  EXPECT_EQ(box->kind, BoxKind::error);
+}
+
+// Equal titles get numbered names; the position's digits follow the list.
+TEST_F(List, EqualTitlesAndLongListsNameTheirFiles) {
+  sublimo::Playlist playlist{"PLdlouhy", "", {}};
+  for (std::size_t i = 1; i <= 120; ++i) {
+    playlist.videos.push_back({"v" + std::to_string(1000000000 + i),
+                               i <= 2 ? "Stejné" : "Díl " + std::to_string(i),
+                               i, true});
+  }
+  playlist.videos[1].position = 1;  // YouTube's own numbers, as listed
+  _service->playlists["PLdlouhy"] = playlist;
+  _service->descriptions.clear();
+  _service->listing = nullptr;
+  run("https://www.youtube.com/playlist?list=PLdlouhy", _folder);
+  const std::set<std::string> files = names_in(_folder);
+  EXPECT_EQ(files.size(), 120u);
+  EXPECT_TRUE(files.count("001 Stejné.srt"));
+  EXPECT_TRUE(files.count("001 Stejné (2).srt"));
+  EXPECT_TRUE(files.count("120 Díl 120.srt"));
+}
+
+// The folder of a list: made when missing (one level), refused when it
+// cannot be, before any request; an empty field asks for one.
+TEST_F(List, FolderBeforeAnyRequest) {
+  EXPECT_TRUE(std::holds_alternative<front_end::FolderNeeded>(
+      start(playlist_url(), " ")));
+  const fs::path file = _directory / "soubor.txt";
+  std::ofstream(file) << "x";
+  const auto box_for = [&](const std::string& folder) {
+    const auto started = start(playlist_url(), folder);
+    return std::holds_alternative<MessageBox>(started)
+               ? std::get<MessageBox>(started).summary
+               : std::string("work");
+  };
+  EXPECT_EQ(box_for(file.string()),
+            "„" + file.string() + "“ není složka. Zvolte složku pro titulky.");
+  const fs::path deep = _directory / "a" / "b";
+  EXPECT_EQ(box_for(deep.string()),
+            "Složku „" + deep.string() + "“ nelze vytvořit: složka „" +
+                (_directory / "a").string() + "“ neexistuje.");
+  EXPECT_FALSE(fs::exists(_directory / "a"));
+  EXPECT_EQ(box_for((_directory / "nova").string() + "/"), "work");
+  EXPECT_TRUE(fs::is_directory(_directory / "nova"));
+  EXPECT_TRUE(_service->calls().empty());
+}
+
+// A video opened from a playlist: the list is read first and the user
+// asked; "Ano" saves the list into a folder, "Ne" the video alone.
+TEST_F(List, VideoOfAListAsksWhetherToSaveTheWholeList) {
+  const std::string address =
+      "https://www.youtube.com/watch?v=video00005e&list=PLkurz&index=5";
+  const std::string question =
+      "Adresa patří do seznamu videí „Kurz češtiny“ (6 videí). Uložit titulky "
+      "všech videí ze seznamu?";
+
+  // "Ne": the video alone, under the typed name.
+  _channel.answers = {false};
+  EXPECT_EQ(run(address, _output)->summary,
+            "Titulky byly uloženy jako " + _output + ".srt.");
+  EXPECT_EQ(_channel.questions().at(0).summary, question);
+  EXPECT_EQ(_service->calls().front(), "playlist PLkurz");
+
+  // "Ano" with a file name typed: the folder dialog, proposing its folder.
+  ScriptedChannel whole;
+  whole.answers = {true, true};
+  whole.folder = _folder;
+  fs::create_directories(_folder);
+  EXPECT_EQ(work(address, _output)->run(whole)->summary,
+            "Uloženo 4 z 6 titulků do složky „" + _folder + "“.");
+  EXPECT_EQ(whole.folder_proposals(),
+            std::vector<std::string>{_directory.string()});
+
+  // "Ano" with a folder typed: no dialog.
+  ScriptedChannel typed;
+  typed.answers = {true, false};
+  EXPECT_EQ(work(address, _folder)->run(typed)->summary,
+            "Uloženo 2 z 6 titulků do složky „" + _folder + "“.");
+  EXPECT_TRUE(typed.folder_proposals().empty());
+
+  // "Ne" with a folder typed: a file name was needed.
+  ScriptedChannel alone;
+  alone.answers = {false};
+  EXPECT_EQ(work(address, _folder)->run(alone)->summary,
+            "Zadejte název souboru, ne složku.");
+
+  // A list that cannot be read: the video alone, without a question.
+  ScriptedChannel unread;
+  EXPECT_EQ(
+      work("https://www.youtube.com/watch?v=video00005e&list=PLjiny", _output)
+          ->run(unread)
+          ->title,
+      "Hotovo");
+  EXPECT_TRUE(unread.questions().empty());
+}
+
+TEST(ListQuestion, CountsTakeCzechPlurals) {
+  for (const auto& [count, words] :
+       std::vector<std::pair<std::size_t, std::string>>{
+           {1, "1 video"}, {3, "3 videa"}, {5, "5 videí"}}) {
+    auto service = std::make_shared<StandInService>();
+    sublimo::Playlist playlist{"PLx", "Seznam", {}};
+    for (std::size_t i = 0; i < count; ++i) {
+      playlist.videos.push_back({"Ab3_De6-Gh9", "t", i + 1, true});
+    }
+    service->playlists["PLx"] = playlist;
+    ScriptedChannel channel;
+    auto started = front_end::start_generation(
+        service, "https://youtu.be/Ab3_De6-Gh9?list=PLx", "");
+    std::get<std::unique_ptr<Work>>(started)->run(channel);
+    EXPECT_EQ(channel.questions().at(0).summary,
+              "Adresa patří do seznamu videí „Seznam“ (" + words +
+                  "). Uložit titulky všech videí ze seznamu?");
+  }
 }
 
 // ------------------------------------------------------------- the worker
 
-// Boxes delivered by a runner, waited for from the test's thread.
+// Events delivered by a runner, waited for from the test's thread.
 class Deliveries {
  public:
   front_end::GenerationRunner::Deliver deliver() {
-    return [this](MessageBox box) {
+    return [this](std::uint64_t, front_end::Event event) {
       {
         const std::lock_guard lock(_mutex);
-        _boxes.push_back(std::move(box));
+        _events.push_back(std::move(event));
       }
       _arrived.notify_all();
     };
   }
-  std::optional<MessageBox> next() {
+  // The next event that is not progress.
+  std::optional<front_end::Event> next() {
     std::unique_lock lock(_mutex);
-    if (!_arrived.wait_for(lock, std::chrono::seconds(30),
-                           [this] { return _taken < _boxes.size(); })) {
-      return std::nullopt;
+    for (;;) {
+      if (!_arrived.wait_for(lock, std::chrono::seconds(30),
+                             [this] { return _taken < _events.size(); })) {
+        return std::nullopt;
+      }
+      front_end::Event event = _events[_taken++];
+      if (!std::holds_alternative<Progress>(event)) return event;
     }
-    return _boxes[_taken++];
   }
   std::size_t count() {
     const std::lock_guard lock(_mutex);
-    return _boxes.size();
+    return _events.size();
+  }
+  // Whether anything but progress was delivered.
+  bool any_box() {
+    const std::lock_guard lock(_mutex);
+    return std::any_of(_events.begin(), _events.end(), [](const auto& event) {
+      return !std::holds_alternative<Progress>(event);
+    });
   }
 
  private:
   std::mutex _mutex;
   std::condition_variable _arrived;
-  std::vector<MessageBox> _boxes;
+  std::vector<front_end::Event> _events;
   std::size_t _taken = 0;
 };
 
@@ -552,53 +1304,110 @@ void wait_for_workers_to_end() {
   ASSERT_EQ(front_end::GenerationRunner::running_workers(), 0);
 }
 
-TEST_F(Action, RunnerDeliversEachStepsBox) {
+TEST_F(Action, RunnerDeliversTheQuestionAndTheBoxAfterTheAnswer) {
   _service->description =
       caption_description(caption_track("en", "English", "", true));
   Deliveries deliveries;
   front_end::GenerationRunner runner(deliveries.deliver());
-  runner.retrieve(start());
+  const std::uint64_t number = runner.start(work());
   const auto question = deliveries.next();
-  ASSERT_TRUE(question);
-  EXPECT_EQ(question->kind, BoxKind::question);
-  runner.translate();
+  ASSERT_TRUE(question && std::holds_alternative<MessageBox>(*question));
+  EXPECT_EQ(std::get<MessageBox>(*question).kind, BoxKind::question);
+  EXPECT_TRUE(runner.accepts(number));
+  runner.answer(true);
   const auto done = deliveries.next();
-  ASSERT_TRUE(done);
-  EXPECT_EQ(done->title, "Hotovo");
-  EXPECT_EQ(runner.decline(), no_czech_box(_service->description));
+  ASSERT_TRUE(done && std::holds_alternative<front_end::Finished>(*done));
+  EXPECT_EQ(std::get<front_end::Finished>(*done).box->title, "Hotovo");
   wait_for_workers_to_end();
   EXPECT_EQ(deliveries.count(), 2u);
 }
 
+TEST_F(Action, RunnerAsksForTheFileNameAndEndsQuietlyOnCancel) {
+  Deliveries deliveries;
+  front_end::GenerationRunner runner(deliveries.deliver());
+  runner.start(work(VIDEO_URL, ""));
+  const auto dialog = deliveries.next();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(std::get<front_end::FileNameNeeded>(*dialog).proposal,
+            "Ab3_De6-Gh9.srt");
+  runner.answer(std::optional<std::string>());
+  const auto done = deliveries.next();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(std::get<front_end::Finished>(*done), front_end::Finished{});
+  wait_for_workers_to_end();
+}
+
+TEST_F(Action, StoppingASingleVideoAbandonsItAtOnce) {
+  Deliveries deliveries;
+  front_end::GenerationRunner runner(deliveries.deliver());
+  _service->hold();
+  const std::uint64_t number = runner.start(work());
+  while (!_service->waiting()) std::this_thread::yield();
+  runner.stop();
+  EXPECT_FALSE(runner.accepts(number));
+  // The window can start again at once; the old work ends by itself.
+  const std::uint64_t next = runner.start(work());
+  EXPECT_TRUE(runner.accepts(next));
+  EXPECT_FALSE(runner.accepts(number));
+  _service->release();
+  const auto done = deliveries.next();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(std::get<front_end::Finished>(*done).box->title, "Hotovo");
+  wait_for_workers_to_end();
+  EXPECT_EQ(deliveries.count(), 1u);  // nothing of the stopped work
+}
+
+TEST_F(List, StoppingAListFinishesTheVideosInHandAndGivesItsBox) {
+  _service->descriptions.clear();
+  _service->listing = nullptr;
+  Deliveries deliveries;
+  front_end::GenerationRunner runner(deliveries.deliver());
+  _service->hold();
+  runner.start(work(playlist_url(), _folder));
+  while (!_service->waiting()) std::this_thread::yield();
+  runner.stop();
+  _service->release();
+  const auto done = deliveries.next();
+  ASSERT_TRUE(done);
+  const MessageBox& box = *std::get<front_end::Finished>(*done).box;
+  EXPECT_TRUE(box.summary.ends_with("Ukládání bylo zastaveno.")) << box.summary;
+  const std::size_t saved = names_in(_folder).size();
+  EXPECT_GE(saved, 1u);
+  EXPECT_LE(saved, 2u);
+  wait_for_workers_to_end();
+}
+
 TEST_F(Action,
        WorkerThatCannotHandOverItsBoxEndsTheWorkWithoutEndingTheProcess) {
-  _service->description = caption_description(caption_track("cs", "Czech"));
   // The first hand-over fails as it would when memory runs out; the second
   // brings the box that says the work ended.
   Deliveries deliveries;
   int attempts = 0;
   front_end::GenerationRunner failing_once(
-      [&attempts, deliver = deliveries.deliver()](MessageBox box) {
+      [&attempts, deliver = deliveries.deliver()](std::uint64_t work,
+                                                  front_end::Event event) {
         if (++attempts == 1) throw std::bad_alloc();
-        deliver(std::move(box));
+        deliver(work, std::move(event));
       });
-  failing_once.retrieve(start());
+  failing_once.start(work());
   const auto ended = deliveries.next();
   ASSERT_TRUE(ended);
-  EXPECT_EQ(*ended,
+  EXPECT_EQ(std::get<front_end::Finished>(*ended).box,
             (MessageBox{BoxKind::error, "Chyba",
                         "Při získávání titulků nastala neočekávaná chyba."}));
-  EXPECT_EQ(*ended, front_end::work_ended_box());
+  EXPECT_EQ(std::get<front_end::Finished>(*ended).box,
+            front_end::work_ended_box());
   wait_for_workers_to_end();
 
   // When no hand-over succeeds, the worker ends quietly and the process
   // goes on.
   std::atomic<int> refused{0};
-  front_end::GenerationRunner failing([&refused](const MessageBox&) {
-    ++refused;
-    throw std::bad_alloc();
-  });
-  failing.retrieve(start());
+  front_end::GenerationRunner failing(
+      [&refused](std::uint64_t, const front_end::Event&) {
+        ++refused;
+        throw std::bad_alloc();
+      });
+  failing.start(work());
   wait_for_workers_to_end();
   EXPECT_EQ(refused.load(), 2);
 }
@@ -608,7 +1417,7 @@ TEST_F(Action, AbandonedWorkDeliversNothingAndWritesNothing) {
   {
     front_end::GenerationRunner runner(deliveries.deliver());
     _service->hold();
-    runner.retrieve(start());
+    runner.start(work());
     while (!_service->waiting()) std::this_thread::yield();
     runner.abandon();
     _service->release();
@@ -621,13 +1430,42 @@ TEST_F(Action, AbandonedWorkDeliversNothingAndWritesNothing) {
   {
     front_end::GenerationRunner runner(deliveries.deliver());
     _service->hold();
-    runner.retrieve(start());
+    runner.start(work());
     while (!_service->waiting()) std::this_thread::yield();
   }
   _service->release();
   wait_for_workers_to_end();
   EXPECT_EQ(deliveries.count(), 0u);
   EXPECT_FALSE(fs::exists(_output + ".srt"));
+}
+
+// Closing the window in the middle of a list: whatever was written is
+// whole, nothing else is started or delivered.
+TEST_F(List, ClosingInTheMiddleLeavesOnlyWholeFiles) {
+  _service->descriptions.clear();
+  _service->listing = nullptr;
+  Deliveries deliveries;
+  std::atomic<int> fetched{0};
+  std::atomic<bool> closed{false};
+  front_end::GenerationRunner runner(deliveries.deliver());
+  // Two videos are fetched; the third waits for the window to close.
+  _service->fetching = [&](const sublimo::Transcript&) {
+    if (++fetched > 2) {
+      while (!closed) std::this_thread::yield();
+    }
+    return _service->entries;
+  };
+  runner.start(work(playlist_url(), _folder));
+  while (fetched.load() < 3) std::this_thread::yield();
+  runner.abandon();
+  closed = true;
+  wait_for_workers_to_end();
+  EXPECT_LE(names_in(_folder).size(), 2u);
+  for (const std::string& name : names_in(_folder)) {
+    EXPECT_EQ(read_file(file(name)), srt_of(_service->entries)) << name;
+  }
+  // Only progress came before the close; no box at all.
+  EXPECT_FALSE(deliveries.any_box());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -151,7 +153,13 @@ TEST_F(MainWindowLayout, HasTheTextsAndEmptyFields) {
   EXPECT_EQ(_window.browse_button()->text(), QStringLiteral("Procházet…"));
   EXPECT_TRUE(_window.url_entry()->text().isEmpty());
   EXPECT_TRUE(_window.output_entry()->text().isEmpty());
-  EXPECT_EQ(_window.findChildren<QLabel*>().size(), 2);
+  // The progress line waits hidden until a list runs.
+  const auto shown = [this](const auto& widgets) {
+    return std::count_if(widgets.begin(), widgets.end(), [this](QWidget* w) {
+      return w->isVisibleTo(&_window);
+    });
+  };
+  EXPECT_EQ(shown(_window.findChildren<QLabel*>()), 2);
   EXPECT_EQ(_window.findChildren<QLineEdit*>().size(), 2);
   EXPECT_EQ(_window.findChildren<QPushButton*>().size(), 2);
 }
@@ -292,6 +300,7 @@ struct ShownBox {
   Qt::TextFormat text_format;
   QStringList buttons;  // the buttons' texts, the details button included
   QString default_button;
+  int width = 0;            // as it appeared
   int height = 0;           // as it appeared, the detail hidden
   int expanded_height = 0;  // with the detail shown
   bool detail_scrolls = false;
@@ -356,6 +365,7 @@ class MessageBoxReader {
     if (box->defaultButton() != nullptr) {
       shown.default_button = box->defaultButton()->text();
     }
+    shown.width = box->width();
     shown.height = box->height();
     if (details != nullptr) {
       details->click();
@@ -445,6 +455,9 @@ class ScriptedService : public front_end::CaptionService {
       const sublimo::Transcript& transcript) override {
     return retrieval(transcript.video_id());
   }
+  sublimo::Playlist list_playlist(const std::string& playlist_id) override {
+    return _czech.list_playlist(playlist_id);
+  }
 
  private:
   test_support::StandInService _czech;
@@ -466,16 +479,33 @@ class ScriptedWindow : public MainWindow {
   std::vector<std::string>& requested_ids;
   std::vector<bool>& wait_cursor_during_retrieval;
   std::optional<QString> dialog_answer;
+  // Answers given before dialog_answer, first to last.
+  std::vector<std::optional<QString>> next_dialog_answers;
   std::vector<QString> dialog_proposals;
+  std::optional<QString> folder_answer;
+  std::vector<QString> folder_proposals;
   std::vector<QString> files_shown;
+  std::vector<QString> folders_opened;
 
  protected:
   std::optional<QString> choose_output_file(const QString& proposal) override {
     dialog_proposals.push_back(proposal);
+    if (!next_dialog_answers.empty()) {
+      std::optional<QString> answer = next_dialog_answers.front();
+      next_dialog_answers.erase(next_dialog_answers.begin());
+      return answer;
+    }
     return dialog_answer;
+  }
+  std::optional<QString> choose_folder(const QString& folder) override {
+    folder_proposals.push_back(folder);
+    return folder_answer;
   }
   void show_in_folder(const QString& file) override {
     files_shown.push_back(file);
+  }
+  void open_folder(const QString& folder) override {
+    folders_opened.push_back(folder);
   }
 
  private:
@@ -682,30 +712,35 @@ TEST_F(GenerateSrt, RelativeNameResolvesInTheWorkingDirectory) {
   EXPECT_TRUE(_window.dialog_proposals.empty());
 }
 
-// An empty (or blank) file name asks for one in the save dialog first,
-// proposing the video's id: Cancel ends the press without a request or a
-// box; a chosen name fills the field and the work goes on with it.
-TEST_F(GenerateSrt, EmptyFileNameAsksForOneFirst) {
+// An empty (or blank) file name: the video's catalogue is read, then the
+// save dialog asks for a name, proposing the video's title (the id when
+// the catalogue has none): Cancel ends the press without a box or a file;
+// a chosen name fills the field and the work goes on with it, without
+// reading the catalogue again.
+TEST_F(GenerateSrt, EmptyFileNameAsksForOneAfterReadingTheVideo) {
   const QString documents =
       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   for (const std::string typed : {"", "   "}) {
     SCOPED_TRACE("typed: '" + typed + "'");
     _window.dialog_proposals.clear();
+    _window.requested_ids.clear();
     _window.dialog_answer = std::nullopt;
     _window.url_entry()->setText(QString::fromStdString(VIDEO_URL));
     _window.output_entry()->setText(QString::fromStdString(typed));
     MessageBoxReader reader;
     _window.generate_button()->click();
+    ASSERT_TRUE(process_events_until([&] { return !_window.busy(); }));
     QApplication::processEvents();
     EXPECT_TRUE(reader.boxes().empty());
-    EXPECT_FALSE(_window.busy());
-    EXPECT_TRUE(_window.requested_ids.empty());
+    EXPECT_EQ(_window.requested_ids, std::vector<std::string>{"Ab3_De6-Gh9"});
     ASSERT_EQ(_window.dialog_proposals.size(), 1u);
     EXPECT_EQ(_window.dialog_proposals[0],
               QDir(documents).filePath(QStringLiteral("Ab3_De6-Gh9.srt")));
     EXPECT_EQ(_window.output_entry()->text(), QString::fromStdString(typed));
+    EXPECT_TRUE(files_in(_directory).empty());
   }
 
+  _window.requested_ids.clear();
   const fs::path chosen = _directory / "Ab3_De6-Gh9.srt";
   _window.dialog_answer = QString::fromStdString(chosen.string());
   const auto boxes = press(VIDEO_URL, "");
@@ -722,13 +757,28 @@ TEST_F(GenerateSrt, EmptyFileNameAsksForOneFirst) {
   EXPECT_TRUE(_window.dialog_proposals.empty());
 }
 
-TEST_F(GenerateSrt, EmptyTranscriptWritesAnEmptyFile) {
+// A transcript without entries writes nothing: a 0-byte file would be a
+// failure reported as success.
+TEST_F(GenerateSrt, EmptyTranscriptSaysSoAndWritesNothing) {
   _transcript.clear();
   const std::string output = (_directory / "prazdne.srt").string();
   const auto boxes = press(VIDEO_URL, output);
-  expect_success_box(boxes, output);
-  ASSERT_TRUE(fs::exists(output));
-  EXPECT_EQ(fs::file_size(output), 0u);
+  expect_error_box(
+      boxes, QStringLiteral("Video nemá žádné titulky."),
+      ERROR_PREFIX + QStringLiteral("the transcript has no entries"));
+  EXPECT_FALSE(fs::exists(output));
+}
+
+// A name that names a folder gives its box before any request.
+TEST_F(GenerateSrt, FolderForAFileNameGivesItsBoxFirst) {
+  for (const std::string& typed :
+       {_directory.string(), (_directory / "nova").string() + "/"}) {
+    SCOPED_TRACE(typed);
+    const auto boxes = press(VIDEO_URL, typed);
+    expect_error_box(boxes,
+                     QStringLiteral("Zadejte název souboru, ne složku."));
+  }
+  EXPECT_TRUE(_window.requested_ids.empty());
 }
 
 TEST_F(GenerateSrt, SecondPressRetrievesAndWritesAgain) {
@@ -1066,6 +1116,8 @@ TEST_F(GenerateSrt, LongListingKeepsTheBoxAtTheSummarysHeight) {
   QApplication::processEvents();
   EXPECT_LE(shown.height, reference.height());
   EXPECT_TRUE(shown.detail_scrolls);
+  // Wide enough for the detail to read.
+  EXPECT_GE(shown.width, 480);
   // Shown, the detail adds a field of a fixed height, not its 140 lines.
   EXPECT_LT(shown.expanded_height, shown.height + 300);
 }
@@ -1135,14 +1187,14 @@ TEST_F(GenerateSrt, WindowStaysAliveAndBusyWhileTheWorkRuns) {
   ticker.start(1);
   ASSERT_TRUE(process_events_until([&] { return ticks >= 5; }));
   EXPECT_TRUE(window.busy());
-  EXPECT_FALSE(window.generate_button()->isEnabled());
+  // The button stops the work now; the rest waits.
+  EXPECT_TRUE(window.generate_button()->isEnabled());
+  EXPECT_EQ(window.generate_button()->text(), QStringLiteral("Zastavit"));
   EXPECT_FALSE(window.browse_button()->isEnabled());
   EXPECT_TRUE(window.url_entry()->isReadOnly());
   EXPECT_TRUE(window.output_entry()->isReadOnly());
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-  // A second press while busy does nothing.
-  window.generate_srt();
   EXPECT_TRUE(reader.boxes().empty());
 
   service->release();
@@ -1154,6 +1206,7 @@ TEST_F(GenerateSrt, WindowStaysAliveAndBusyWhileTheWorkRuns) {
   EXPECT_EQ(reader.boxes()[0].title, QStringLiteral("Hotovo"));
   EXPECT_EQ(service->calls().size(), 2u);  // one listing, one fetch
   EXPECT_TRUE(window.generate_button()->isEnabled());
+  EXPECT_EQ(window.generate_button()->text(), QStringLiteral("Generuj"));
   EXPECT_TRUE(window.browse_button()->isEnabled());
   EXPECT_FALSE(window.url_entry()->isReadOnly());
   EXPECT_FALSE(window.output_entry()->isReadOnly());
@@ -1162,24 +1215,26 @@ TEST_F(GenerateSrt, WindowStaysAliveAndBusyWhileTheWorkRuns) {
 
 // A box the worker queued just before the window closed is dropped when it
 // arrives: the window's thread is held until the worker has handed its box
-// over and ended, then the window is closed as a user closes it. No box
-// appears, no work starts (the question's "Ano" would start some), and the
-// event loop ends as it does without a box on its way.
+// over (and ended, or, for a question, waits for the answer), then the
+// window is closed as a user closes it. No box appears, no work goes on
+// (the question's "Ano" would fetch), and the event loop ends as it does
+// without a box on its way.
 TEST_F(GenerateSrt, BoxQueuedBeforeTheCloseIsDropped) {
   struct Case {
     const char* name;
     std::string description;
     std::size_t calls;  // only the listing for the question
+    bool waits_for_answer;
   };
   const Case cases[] = {
       {"success",
        test_support::caption_description(
            test_support::caption_track("cs", "Czech")),
-       2},
+       2, false},
       {"question",
        test_support::caption_description(
            test_support::caption_track("en", "English", "", true)),
-       1},
+       1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1211,8 +1266,13 @@ TEST_F(GenerateSrt, BoxQueuedBeforeTheCloseIsDropped) {
     deadline.start(20000);
     QTimer::singleShot(0, &window, [&] {
       window.generate_button()->click();
-      while (front_end::GenerationRunner::running_workers() > 0) {
+      while (front_end::GenerationRunner::running_workers() > 0 &&
+             !(c.waits_for_answer && service->calls().size() == c.calls)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      // A question is handed over right after the listing.
+      if (c.waits_for_answer) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
       window.close();
     });
@@ -1245,6 +1305,212 @@ TEST_F(GenerateSrt, ClosingWhileTheWorkRunsShowsNothingAndWritesNothing) {
   }
   // The abandoned work ends by itself later; nothing of it shows.
   service->release();
+  ASSERT_TRUE(process_events_until(
+      [] { return front_end::GenerationRunner::running_workers() == 0; }));
+  QApplication::processEvents();
+  EXPECT_TRUE(reader.boxes().empty());
+  EXPECT_FALSE(fs::exists(output));
+}
+
+// The save dialog's question about an existing file names the file that
+// will be written: "notes.txt" is written as "notes.txt.srt".
+TEST_F(GenerateSrt, OverwriteQuestionNamesTheFileThatWillBeWritten) {
+  const fs::path written = _directory / "notes.txt.srt";
+  std::ofstream(written) << "old";
+  const QString chosen =
+      QString::fromStdString((_directory / "notes.txt").string());
+  for (const Answer answer : {Answer::ne, Answer::ano}) {
+    SCOPED_TRACE(answer == Answer::ano ? "Ano" : "Ne");
+    _window.dialog_proposals.clear();
+    _window.output_entry()->setText(QStringLiteral("x"));
+    // "Ne" opens the dialog again, proposing that name; cancelled there.
+    _window.next_dialog_answers = {chosen, std::nullopt};
+    MessageBoxReader reader(answer);
+    _window.browse_button()->click();
+    ASSERT_EQ(reader.boxes().size(), 1u);
+    EXPECT_EQ(reader.boxes()[0].summary,
+              QStringLiteral(
+                  "Soubor „notes.txt.srt“ už existuje. Chcete ho nahradit?"));
+    EXPECT_EQ(reader.boxes()[0].buttons,
+              (QStringList{QStringLiteral("Ano"), QStringLiteral("Ne")}));
+    if (answer == Answer::ano) {
+      EXPECT_EQ(_window.output_entry()->text(),
+                QString::fromStdString(written.string()));
+      EXPECT_EQ(_window.dialog_proposals.size(), 1u);
+    } else {
+      EXPECT_EQ(_window.output_entry()->text(), QStringLiteral("x"));
+      ASSERT_EQ(_window.dialog_proposals.size(), 2u);
+      EXPECT_EQ(_window.dialog_proposals[1],
+                QString::fromStdString(written.string()));
+    }
+  }
+  _window.next_dialog_answers.clear();
+}
+
+// ------------------------------------------------------------- playlists
+
+// A window whose dialogs and desktop are stood in for, over the stand-in
+// video service.
+class DialogWindow : public MainWindow {
+ public:
+  explicit DialogWindow(std::shared_ptr<test_support::StandInService> service)
+      : MainWindow(service) {}
+
+  std::optional<QString> folder_answer;
+  std::vector<QString> folder_proposals;
+  std::vector<QString> folders_opened;
+
+ protected:
+  std::optional<QString> choose_output_file(const QString&) override {
+    return std::nullopt;
+  }
+  std::optional<QString> choose_folder(const QString& folder) override {
+    folder_proposals.push_back(folder);
+    return folder_answer;
+  }
+  void open_folder(const QString& folder) override {
+    folders_opened.push_back(folder);
+  }
+};
+
+class Playlist : public GenerateSrt {
+ protected:
+  void SetUp() override {
+    GenerateSrt::SetUp();
+    sublimo::Playlist playlist{"PLkurz", "Kurz", {}};
+    const char* titles[] = {"První", "Druhé: úvod", "Třetí"};
+    for (std::size_t i = 0; i < 3; ++i) {
+      playlist.videos.push_back(
+          {"video0000" + std::to_string(i + 1) + "xy", titles[i], i + 1, true});
+    }
+    _service->playlists["PLkurz"] = playlist;
+    _folder = _directory / "kurz";
+  }
+
+  std::shared_ptr<test_support::StandInService> _service =
+      std::make_shared<test_support::StandInService>();
+  DialogWindow _list_window{_service};
+  fs::path _folder;
+  const QString _playlist_url =
+      QStringLiteral("https://www.youtube.com/playlist?list=PLkurz");
+};
+
+// A playlist's address makes the second field a folder, which
+// "Procházet…" picks; a video's address gives the field its name back.
+TEST_F(Playlist, AddressSwitchesTheSecondFieldToAFolder) {
+  DialogWindow& window = _list_window;
+  window.url_entry()->setText(QString::fromStdString(VIDEO_URL));
+  window.output_entry()->setText(QStringLiteral("prednaska.srt"));
+  window.url_entry()->setText(_playlist_url);
+  EXPECT_TRUE(window.folder_mode());
+  EXPECT_EQ(window.output_label()->text(), QStringLiteral("Uložit do složky:"));
+  EXPECT_EQ(window.output_entry()->text(), QString());
+
+  window.folder_answer = QString::fromStdString(_folder.string());
+  window.browse_button()->click();
+  ASSERT_EQ(window.folder_proposals.size(), 1u);
+  EXPECT_EQ(window.folder_proposals[0], QStandardPaths::writableLocation(
+                                            QStandardPaths::DocumentsLocation));
+  EXPECT_EQ(window.output_entry()->text(),
+            QString::fromStdString(_folder.string()));
+
+  // A video opened from the list is a video's address: the file name.
+  window.url_entry()->setText(QStringLiteral(
+      "https://www.youtube.com/watch?v=Ab3_De6-Gh9&list=PLkurz"));
+  EXPECT_FALSE(window.folder_mode());
+  EXPECT_EQ(window.output_label()->text(), QStringLiteral("Uložit jako:"));
+  EXPECT_EQ(window.output_entry()->text(), QStringLiteral("prednaska.srt"));
+  window.url_entry()->setText(_playlist_url);
+  EXPECT_EQ(window.output_entry()->text(),
+            QString::fromStdString(_folder.string()));
+}
+
+// A short list: the progress bar while it works, its files in the folder,
+// and one box at the end whose "Otevřít složku" opens the folder.
+TEST_F(Playlist, ShortListWritesItsFilesWithProgress) {
+  DialogWindow& window = _list_window;
+  window.show();
+  window.url_entry()->setText(_playlist_url);
+  // An empty folder field: the folder dialog first.
+  window.folder_answer = QString::fromStdString(_folder.string());
+  fs::create_directories(_folder);
+  _service->hold();
+  MessageBoxReader reader(Answer::ne, /*open_folder=*/true);
+  window.generate_button()->click();
+  ASSERT_TRUE(process_events_until([&] {
+    return _service->waiting() && window.progress_bar()->isVisibleTo(&window);
+  }));
+  EXPECT_TRUE(window.busy());
+  EXPECT_EQ(window.generate_button()->text(), QStringLiteral("Zastavit"));
+  EXPECT_EQ(window.progress_bar()->maximum(), 3);
+  EXPECT_TRUE(
+      window.progress_line()->text().startsWith(QStringLiteral("Video ")))
+      << window.progress_line()->text().toStdString();
+  _service->release();
+  ASSERT_TRUE(process_events_until([&] {
+    return !window.busy() && !reader.boxes().empty() &&
+           QApplication::activeModalWidget() == nullptr;
+  }));
+  ASSERT_EQ(reader.boxes().size(), 1u);
+  EXPECT_EQ(reader.boxes()[0].title, QStringLiteral("Hotovo"));
+  EXPECT_EQ(reader.boxes()[0].summary.toStdString(),
+            "Uloženo 3 z 3 titulků do složky „" + _folder.string() + "“.");
+  EXPECT_EQ(
+      reader.boxes()[0].buttons,
+      (QStringList{QStringLiteral("OK"), QStringLiteral("Otevřít složku")}));
+  EXPECT_EQ(window.folders_opened,
+            std::vector<QString>{QString::fromStdString(_folder.string())});
+  EXPECT_TRUE(fs::exists(_folder / fs::u8path("01 První.srt")));
+  EXPECT_TRUE(fs::exists(_folder / fs::u8path("02 Druhé úvod.srt")));
+  EXPECT_TRUE(fs::exists(_folder / fs::u8path("03 Třetí.srt")));
+  EXPECT_FALSE(window.progress_bar()->isVisibleTo(&window));
+  EXPECT_EQ(window.generate_button()->text(), QStringLiteral("Generuj"));
+}
+
+// "Zastavit" lets the videos in hand finish and then says it stopped.
+TEST_F(Playlist, ZastavitStopsAfterTheVideosInHand) {
+  DialogWindow& window = _list_window;
+  window.url_entry()->setText(_playlist_url);
+  window.output_entry()->setText(QString::fromStdString(_folder.string()));
+  _service->hold();
+  MessageBoxReader reader;
+  window.generate_button()->click();
+  ASSERT_TRUE(process_events_until([&] {
+    return _service->waiting() && window.progress_bar()->isVisibleTo(&window);
+  }));
+  window.generate_button()->click();  // "Zastavit"
+  EXPECT_FALSE(window.generate_button()->isEnabled());
+  EXPECT_EQ(window.progress_line()->text(),
+            QStringLiteral("Zastavuji po dokončení rozpracovaných videí…"));
+  _service->release();
+  ASSERT_TRUE(process_events_until([&] {
+    return !window.busy() && !reader.boxes().empty() &&
+           QApplication::activeModalWidget() == nullptr;
+  }));
+  ASSERT_EQ(reader.boxes().size(), 1u);
+  EXPECT_TRUE(reader.boxes()[0].summary.endsWith(
+      QStringLiteral("Ukládání bylo zastaveno.")))
+      << reader.boxes()[0].summary.toStdString();
+  EXPECT_LE(files_in(_folder).size(), 2u);
+  EXPECT_TRUE(window.generate_button()->isEnabled());
+}
+
+// "Zastavit" on a single video abandons the fetch at once: the window is
+// ready again, no box comes, no file is written.
+TEST_F(Playlist, ZastavitAbandonsASingleVideoAtOnce) {
+  DialogWindow& window = _list_window;
+  const fs::path output = _directory / "titulky.srt";
+  window.url_entry()->setText(QString::fromStdString(VIDEO_URL));
+  window.output_entry()->setText(QString::fromStdString(output.string()));
+  _service->hold();
+  MessageBoxReader reader;
+  window.generate_button()->click();
+  ASSERT_TRUE(process_events_until([&] { return _service->waiting(); }));
+  window.generate_button()->click();  // "Zastavit"
+  EXPECT_FALSE(window.busy());
+  EXPECT_EQ(window.generate_button()->text(), QStringLiteral("Generuj"));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  _service->release();
   ASSERT_TRUE(process_events_until(
       [] { return front_end::GenerationRunner::running_workers() == 0; }));
   QApplication::processEvents();

@@ -14,6 +14,7 @@
 // The action's box type is meant below, not the Win32 function's macro.
 #undef MessageBox
 
+#include <cstdint>
 #include <cstdio>
 #include <future>
 #include <iostream>
@@ -69,18 +70,25 @@ int run(const std::vector<std::string>& args) {
   sublimo::detail::set_transport_overrides_for_testing(std::move(overrides));
 
   // The fields as a user would type them; the suffix rule adds ".srt".
-  auto started = front_end::Generation::start(
-      std::make_shared<front_end::YouTubeService>(),
-      "https://www.youtube.com/watch?v=abcdefghijk",
-      args[3] + "/Přednáška č. 3");
+  auto started =
+      front_end::start_generation(std::make_shared<front_end::YouTubeService>(),
+                                  "https://www.youtube.com/watch?v=abcdefghijk",
+                                  args[3] + "/Přednáška č. 3");
   front_end::MessageBox box{};
   if (auto* shown = std::get_if<front_end::MessageBox>(&started)) {
     box = *shown;
   } else {
+    // The program's own way: the work on a worker, its last box delivered.
     std::promise<front_end::MessageBox> delivered;
     front_end::GenerationRunner runner(
-        [&delivered](front_end::MessageBox b) { delivered.set_value(b); });
-    runner.retrieve(std::move(std::get<front_end::Generation>(started)));
+        [&delivered](std::uint64_t, front_end::Event event) {
+          if (auto* finished = std::get_if<front_end::Finished>(&event)) {
+            delivered.set_value(finished->box.value_or(front_end::MessageBox{
+                front_end::BoxKind::question, "no box", ""}));
+          }
+        });
+    runner.start(
+        std::get<std::unique_ptr<front_end::Work>>(std::move(started)));
     box = delivered.get_future().get();
   }
   std::cout << "box: " << box.title << ": " << box.summary << std::endl;

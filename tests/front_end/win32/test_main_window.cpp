@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -91,8 +92,17 @@ class ScriptedWindow : public MainWindow {
   std::optional<std::string> dialog_answer;
   std::vector<std::string> dialog_proposals;
   std::vector<std::string> files_shown;
+  // Posts refused before they reach the queue, as a full queue refuses.
+  std::atomic<int> posts_to_refuse{0};
 
  protected:
+  bool post(UINT message, LPARAM lparam) override {
+    if (posts_to_refuse > 0) {
+      --posts_to_refuse;
+      return false;
+    }
+    return MainWindow::post(message, lparam);
+  }
   std::optional<std::string> choose_output_file(
       const std::string& proposal) override {
     dialog_proposals.push_back(proposal);
@@ -126,6 +136,13 @@ void set_text(HWND control, const std::string& text) {
   SetWindowTextW(control, widen(text).c_str());
 }
 
+// Removes `folder` and everything in it, paths longer than Windows' plain
+// limit of 260 characters included (the \\?\ form reaches them).
+void remove_tree(const fs::path& folder) {
+  std::error_code ignored;
+  fs::remove_all(L"\\\\?\\" + fs::absolute(folder).native(), ignored);
+}
+
 class Win32Window : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -133,7 +150,7 @@ class Win32Window : public ::testing::Test {
         fs::temp_directory_path() /
         ("titulky-test-" + std::to_string(GetCurrentProcessId()) + "-" +
          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(_directory);
+    remove_tree(_directory);
     fs::create_directories(_directory);
     // No save-dialog folder kept by an earlier test.
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\titulky");
@@ -155,8 +172,7 @@ class Win32Window : public ::testing::Test {
       return front_end::GenerationRunner::running_workers() == 0;
     }));
     take_quit();
-    std::error_code ignored;
-    fs::remove_all(_directory, ignored);
+    remove_tree(_directory);
   }
 
   // Fills the fields, clicks "Generuj" and returns the boxes shown until
@@ -654,7 +670,8 @@ TEST_F(Win32Window, QuestionOffersTheMachineTranslation) {
     EXPECT_EQ(boxes[0].button_texts, (std::vector<std::string>{"Ano", "Ne"}));
     EXPECT_EQ(boxes[0].default_button, IDYES);
     EXPECT_TRUE(boxes[0].owned_by_window);
-    EXPECT_FALSE(boxes[0].busy);
+    // The work waits for the answer: still busy, but no wait cursor.
+    EXPECT_TRUE(boxes[0].busy);
     EXPECT_FALSE(boxes[0].wait_cursor);
     EXPECT_EQ(boxes[1].title, "Chyba");
     EXPECT_EQ(boxes[1].summary, "Video nemá české titulky.");
@@ -743,10 +760,11 @@ TEST_F(Win32Window, SaveDialogFillsTheFileNameField) {
   EXPECT_EQ(_window->dialog_proposals[1], documents + "\\dalsi");
 }
 
-// An empty (or blank) file name asks for one in the save dialog first,
-// proposing the video's id: Cancel ends the press without a request or a
-// box; a chosen name fills the field and the work goes on with it.
-TEST_F(Win32Window, EmptyFileNameAsksForOneFirst) {
+// An empty (or blank) file name: the video's catalogue is read, then the
+// save dialog asks for a name, proposing the video's title (the id when
+// the catalogue has none): Cancel ends the press without a box; a chosen
+// name fills the field and the work goes on with it.
+TEST_F(Win32Window, EmptyFileNameAsksForOneAfterReadingTheVideo) {
   const std::string documents = documents_folder();
   for (const std::string typed : {"", "   "}) {
     SCOPED_TRACE("typed: '" + typed + "'");
@@ -756,13 +774,15 @@ TEST_F(Win32Window, EmptyFileNameAsksForOneFirst) {
     set_text(_window->output_entry(), typed);
     WindowBoxReader reader(*_window);
     click(_window->generate_button());
+    ASSERT_TRUE(pump_until(_window->hwnd(), [&] {
+      return !_window->busy() && !_window->dialog_proposals.empty();
+    }));
     pump(_window->hwnd());
     EXPECT_TRUE(reader.boxes().empty());
-    EXPECT_FALSE(_window->busy());
-    EXPECT_TRUE(_service->calls().empty());
     ASSERT_EQ(_window->dialog_proposals.size(), 1u);
     EXPECT_EQ(_window->dialog_proposals[0], documents + "\\Ab3_De6-Gh9.srt");
   }
+  EXPECT_EQ(_service->calls().size(), 2u);  // two listings, nothing fetched
 
   const fs::path chosen = _directory / L"Ab3_De6-Gh9.srt";
   _window->dialog_answer = narrow(chosen.native());
@@ -807,8 +827,7 @@ int timer_ticks = 0;
 void CALLBACK count_tick(HWND, UINT, UINT_PTR, DWORD) { ++timer_ticks; }
 
 // A failure of the window itself while the work runs is reported, and the
-// window stays busy until the work's own box: a second press must not start
-// a second worker, which would take the first one's question.
+// window stays busy until the work's own box.
 TEST_F(Win32Window, FailureOutsideTheActionKeepsTheWorkBusy) {
   set_text(_window->url_entry(), VIDEO_URL);
   const fs::path output = _directory / "titulky.srt";
@@ -826,8 +845,7 @@ TEST_F(Win32Window, FailureOutsideTheActionKeepsTheWorkBusy) {
             "V okně programu nastala neočekávaná chyba.");
   EXPECT_EQ(reader.boxes()[0].detail, "CreateFontIndirectW failed");
   EXPECT_TRUE(_window->busy());
-  EXPECT_FALSE(IsWindowEnabled(_window->generate_button()));
-  click(_window->generate_button());
+  EXPECT_EQ(text_of(_window->generate_button()), L"Zastavit");
   EXPECT_EQ(_service->calls().size(), 1u);
 
   _service->release();
@@ -856,7 +874,9 @@ TEST_F(Win32Window, StaysAliveAndBusyWhileTheWorkRuns) {
   KillTimer(nullptr, timer);
 
   EXPECT_TRUE(_window->busy());
-  EXPECT_FALSE(IsWindowEnabled(_window->generate_button()));
+  // The button stops the work now; the rest waits.
+  EXPECT_TRUE(IsWindowEnabled(_window->generate_button()));
+  EXPECT_EQ(text_of(_window->generate_button()), L"Zastavit");
   EXPECT_FALSE(IsWindowEnabled(_window->browse_button()));
   for (HWND field : {_window->url_entry(), _window->output_entry()}) {
     EXPECT_TRUE(IsWindowEnabled(field));
@@ -865,10 +885,8 @@ TEST_F(Win32Window, StaysAliveAndBusyWhileTheWorkRuns) {
   // The wait cursor over the window and over its controls.
   EXPECT_EQ(cursor_over(_window->hwnd()), wait_cursor());
   EXPECT_EQ(cursor_over(_window->url_entry()), wait_cursor());
-  // The disabled button gave the keyboard focus to the address field.
-  EXPECT_EQ(GetFocus(), _window->url_entry());
-  // A second press while busy does nothing.
-  _window->generate_srt();
+  // The button keeps the keyboard focus: it stops the work.
+  EXPECT_EQ(GetFocus(), _window->generate_button());
   EXPECT_TRUE(reader.boxes().empty());
   EXPECT_EQ(_service->calls().size(), 1u);
 
@@ -881,6 +899,7 @@ TEST_F(Win32Window, StaysAliveAndBusyWhileTheWorkRuns) {
   EXPECT_EQ(reader.boxes()[0].title, "Hotovo");
   EXPECT_EQ(_service->calls().size(), 2u);  // one listing, one fetch
   EXPECT_TRUE(IsWindowEnabled(_window->generate_button()));
+  EXPECT_EQ(text_of(_window->generate_button()), L"Generuj");
   EXPECT_TRUE(IsWindowEnabled(_window->browse_button()));
   for (HWND field : {_window->url_entry(), _window->output_entry()}) {
     EXPECT_FALSE(GetWindowLongPtrW(field, GWL_STYLE) & ES_READONLY);
@@ -888,6 +907,46 @@ TEST_F(Win32Window, StaysAliveAndBusyWhileTheWorkRuns) {
   EXPECT_NE(cursor_over(_window->hwnd()), wait_cursor());
   EXPECT_NE(cursor_over(_window->url_entry()), wait_cursor());
   EXPECT_EQ(GetFocus(), _window->generate_button());
+}
+
+// "Zastavit" on a single video abandons the fetch at once: the window is
+// ready again, no box comes, no file is written.
+TEST_F(Win32Window, ZastavitAbandonsASingleVideoAtOnce) {
+  const fs::path output = _directory / "titulky.srt";
+  set_text(_window->url_entry(), VIDEO_URL);
+  set_text(_window->output_entry(), output.string());
+  _service->hold();
+  WindowBoxReader reader(*_window);
+  click(_window->generate_button());
+  ASSERT_TRUE(pump_until(_window->hwnd(), [&] { return _service->waiting(); }));
+  click(_window->generate_button());  // "Zastavit"
+  EXPECT_FALSE(_window->busy());
+  EXPECT_EQ(text_of(_window->generate_button()), L"Generuj");
+  EXPECT_NE(cursor_over(_window->hwnd()), wait_cursor());
+  _service->release();
+  ASSERT_TRUE(pump_until(_window->hwnd(), [] {
+    return front_end::GenerationRunner::running_workers() == 0;
+  }));
+  pump(_window->hwnd());
+  EXPECT_TRUE(reader.boxes().empty());
+  EXPECT_FALSE(fs::exists(output));
+}
+
+// A box that cannot be posted to the window (a full queue) is replaced by
+// the box of an unexpected end, which ends the busy state.
+TEST_F(Win32Window, FailedPostEndsBusyWithTheUnexpectedFailureBox) {
+  set_text(_window->url_entry(), VIDEO_URL);
+  set_text(_window->output_entry(), (_directory / "titulky.srt").string());
+  _window->posts_to_refuse = 1;
+  WindowBoxReader reader(*_window);
+  click(_window->generate_button());
+  ASSERT_TRUE(pump_until(_window->hwnd(), [&] {
+    return !_window->busy() && !reader.boxes().empty() && !reader.showing();
+  }));
+  ASSERT_EQ(reader.boxes().size(), 1u);
+  EXPECT_EQ(reader.boxes()[0].title, "Chyba");
+  EXPECT_EQ(reader.boxes()[0].summary,
+            "Při získávání titulků nastala neočekávaná chyba.");
 }
 
 TEST_F(Win32Window, ClosingWhileTheWorkRunsShowsNothingAndWritesNothing) {

@@ -1,0 +1,51 @@
+// The names of the files the action writes: the ".srt" suffix of a typed
+// name, and names made from video titles, valid on Windows whatever system
+// writes them, since a folder of subtitles often travels between systems.
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace front_end {
+
+// `output_filename` with ".srt" appended unless it already ends with it:
+// exactly on Linux; without regard to case on Windows, whose file names
+// ignore case ("Film.SRT" stays as it is there).
+std::string with_srt_suffix(std::string output_filename);
+
+// The longest file name made from a title, in characters (code points),
+// ".srt" included. A name is also kept within 255 UTF-8 bytes and 255
+// UTF-16 units, the limits of Linux and Windows file systems for one name.
+inline constexpr std::size_t MAX_TITLE_FILE_NAME = 150;
+
+// A file name for a video: `stem` (a position and a title, or a title) made
+// valid on Windows, then ".srt". Control characters and < > : " / \ | ? *
+// become spaces, runs of white space one space, white space and dots at
+// the end (and white space at the start) go, a reserved device name (CON,
+// NUL.txt, COM1, ...) gets "_" after its device part, and the name is cut
+// to MAX_TITLE_FILE_NAME characters. `fallback` stands in for a stem that
+// comes out empty.
+std::string title_file_name(std::string_view stem, std::string_view fallback);
+
+// "07" for position 7 in a list whose highest position is 120 has three
+// digits: "007". At least two digits.
+std::string padded_position(std::size_t position, std::size_t highest);
+
+// Names handed out for one folder: a name that comes out equal to one
+// handed out before (letters compared without regard to ASCII case, as
+// Windows compares them) gets " (2)", " (3)", ... before its ".srt".
+// Safe to use from several threads.
+class FileNames {
+ public:
+  // `name` (ending in ".srt"), or its first free numbered form.
+  std::string claim(const std::string& name);
+
+ private:
+  std::mutex _mutex;
+  std::set<std::string> _taken;  // folded to lower case
+};
+
+}  // namespace front_end

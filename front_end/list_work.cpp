@@ -1,0 +1,380 @@
+// A list's videos, two at a time, and the box that sums them up.
+#include "front_end/list_work.hpp"
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "front_end/action_texts.hpp"
+#include "front_end/folders.hpp"
+#include "front_end/video_work.hpp"
+#include "platform/file.hpp"
+#include "text/utf8.hpp"
+
+namespace front_end {
+
+namespace {
+
+// A video's file in the list's folder.
+std::string in_folder(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  const char last = folder.back();
+  if (last == '/' || (sublimo::detail::BACKSLASH_SEPARATES && last == '\\')) {
+    return folder + name;
+  }
+  return folder + sublimo::detail::PREFERRED_SEPARATOR + name;
+}
+
+std::vector<ListItem> items_of(const sublimo::Playlist& playlist) {
+  std::vector<ListItem> items;
+  items.reserve(playlist.videos.size());
+  for (const sublimo::PlaylistVideo& video : playlist.videos) {
+    items.push_back(
+        {video.video_id, video.title, video.position, video.is_playable});
+  }
+  return items;
+}
+
+std::string shown_title(const ListItem& item) {
+  return item.title.empty() ? item.video_id : item.title;
+}
+
+}  // namespace
+
+// One run of a list: its videos, their outcomes, and what the two lanes
+// share. `mutex` guards everything below it.
+struct ListWork::Run {
+  enum class State { not_reached, saved, failed, unplayable };
+  struct Result {
+    State state = State::not_reached;
+    std::string summary;  // why a failed video was not saved
+    FailureKind kind = FailureKind::other;
+  };
+  enum class Decision { unknown, asking, yes, no };
+
+  Run(const ActionSettings& settings, std::string folder,
+      std::vector<ListItem> items, ListNaming naming)
+      : settings(settings),
+        folder(std::move(folder)),
+        items(std::move(items)),
+        naming(naming),
+        names(this->items.size()),
+        results(this->items.size()) {
+    if (naming == ListNaming::numbered) {
+      // Named before any video is fetched, in the list's order, so that
+      // equal titles are numbered the same way in every run.
+      std::size_t highest = 0;
+      for (const ListItem& item : this->items) {
+        highest = std::max(highest, item.position);
+      }
+      for (std::size_t i = 0; i < this->items.size(); ++i) {
+        const ListItem& item = this->items[i];
+        if (!item.is_playable) continue;
+        names[i] = taken.claim(title_file_name(
+            padded_position(item.position, highest) + " " + item.title,
+            padded_position(item.position, highest) + " " + item.video_id));
+      }
+    }
+  }
+
+  const ActionSettings& settings;
+  const std::string folder;
+  const std::vector<ListItem> items;
+  const ListNaming naming;
+  FileNames taken;
+  std::vector<std::string> names;  // for numbered lists, made up front
+
+  std::mutex mutex;
+  std::condition_variable decided;
+  std::vector<Result> results;
+  std::size_t next = 0;
+  std::size_t done = 0;
+  bool stopped = false;
+  bool refused = false;
+  bool abandoned = false;
+  Decision decision = Decision::unknown;
+
+  Progress progress(std::size_t current, const std::string& title) {
+    const std::lock_guard lock(mutex);
+    return {done, items.size(), current, title};
+  }
+
+  // The next playable video to fetch, or none when the list is over or
+  // stopped. Unplayable ones on the way are counted as skipped.
+  std::optional<std::size_t> take(Channel& channel) {
+    const bool stop = channel.stop_requested();
+    const std::lock_guard lock(mutex);
+    if (stop) stopped = true;
+    while (next < items.size() && !items[next].is_playable) {
+      results[next].state = State::unplayable;
+      ++done;
+      ++next;
+    }
+    if (stopped || refused || abandoned || next == items.size()) {
+      return std::nullopt;
+    }
+    return next++;
+  }
+
+  // Whether to machine-translate: asked once, by the first lane that needs
+  // it; the other lane waits for that answer.
+  bool decide(Channel& channel, const std::string& title) {
+    switch (settings.translation) {
+      case Translation::always:
+        return true;
+      case Translation::never:
+        return false;
+      case Translation::ask:
+        break;
+    }
+    std::unique_lock lock(mutex);
+    decided.wait(lock, [&] { return decision != Decision::asking; });
+    if (abandoned) throw Abandoned();
+    if (decision != Decision::unknown) return decision == Decision::yes;
+    decision = Decision::asking;
+    lock.unlock();
+    bool yes = false;
+    try {
+      yes = channel.ask(list_translation_question(settings.languages, title));
+    } catch (...) {
+      lock.lock();
+      decision = Decision::unknown;
+      abandoned = true;  // nothing but Abandoned leaves a question unanswered
+      decided.notify_all();
+      throw;
+    }
+    lock.lock();
+    decision = yes ? Decision::yes : Decision::no;
+    decided.notify_all();
+    return yes;
+  }
+
+  void fetch(std::size_t index, CaptionService& service, Channel& channel) {
+    const ListItem& item = items[index];
+    Result result;
+    std::string file;
+    bool writing = false;
+    try {
+      const sublimo::TranscriptList catalogue =
+          service.list_transcripts(item.video_id);
+      const std::string title =
+          item.title.empty() ? catalogue.title() : item.title;
+      std::string name = names[index];
+      if (name.empty())
+        name = taken.claim(title_file_name(title, item.video_id));
+      file = in_folder(folder, name);
+      const Fetched fetched = fetch_wanted(
+          service, catalogue, settings, [&](const sublimo::Transcript&) {
+            return decide(channel, title.empty() ? item.video_id : title);
+          });
+      writing = true;
+      channel.write(fetched.entries, file);
+      result.state = State::saved;
+    } catch (const Abandoned&) {
+      const std::lock_guard lock(mutex);
+      abandoned = true;
+      decided.notify_all();
+      throw;
+    } catch (...) {
+      result.state = State::failed;
+      result.summary = current_failure_box(file, writing).summary;
+      result.kind = failure_kind(std::current_exception());
+    }
+    if (result.state == State::saved) channel.written(file);
+    const std::lock_guard lock(mutex);
+    if (result.kind == FailureKind::refused) refused = true;
+    results[index] = std::move(result);
+    ++done;
+  }
+
+  void lane(CaptionService& service, Channel& channel) {
+    while (const std::optional<std::size_t> index = take(channel)) {
+      const ListItem& item = items[*index];
+      channel.progress(progress(item.position, shown_title(item)));
+      fetch(*index, service, channel);
+    }
+  }
+
+  ListOutcome outcome() const {
+    ListOutcome outcome;
+    outcome.total = items.size();
+    outcome.stopped = stopped;
+    outcome.refused = refused;
+    for (const Result& result : results) {
+      if (result.state == State::saved) ++outcome.saved;
+      if (result.state == State::failed || result.state == State::unplayable) {
+        ++outcome.failed;
+      }
+      if (result.kind == FailureKind::connection) {
+        outcome.connection_failed = true;
+      }
+    }
+    return outcome;
+  }
+
+  MessageBox summary_box() const {
+    const ListOutcome counts = outcome();
+    std::size_t not_reached = 0;
+    std::string detail;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const Result& result = results[i];
+      std::string why;
+      switch (result.state) {
+        case State::saved:
+          continue;
+        case State::failed:
+          why = result.summary;
+          break;
+        case State::unplayable:
+          why = "nelze přehrát";
+          break;
+        case State::not_reached:
+          ++not_reached;
+          why = refused ? "neuloženo, YouTube odmítl další požadavky"
+                        : "neuloženo, ukládání bylo zastaveno";
+          break;
+      }
+      if (!detail.empty()) detail += '\n';
+      detail += std::to_string(items[i].position) + ". " +
+                shown_title(items[i]) + ": " + why;
+    }
+    std::string summary =
+        counts.saved == 0
+            ? std::string("Nic se neuložilo.")
+            : "Uloženo " + std::to_string(counts.saved) + " z " +
+                  (items.size() == 1
+                       ? std::string("1 titulku")
+                       : std::to_string(items.size()) + " titulků") +
+                  " do složky „" + folder + "“.";
+    if (refused) {
+      summary +=
+          " YouTube teď z tohoto připojení odmítá další požadavky a chce "
+          "ověřit, že nejste robot";
+      summary += not_reached == 0
+                     ? "."
+                     : "; zbývá " +
+                           czech_count(not_reached, "video", "videa", "videí") +
+                           ".";
+      summary += " Zkuste to později.";
+    } else if (stopped) {
+      summary += " Ukládání bylo zastaveno.";
+    }
+    const bool failure = counts.saved == 0 && !stopped;
+    MessageBox box{failure ? BoxKind::error : BoxKind::information,
+                   failure ? "Chyba" : "Hotovo", summary, detail};
+    if (counts.saved > 0) box.written_folder = folder;
+    return box;
+  }
+};
+
+ListWork::ListWork(std::shared_ptr<CaptionService> service,
+                   ActionSettings settings, std::string folder, Source source,
+                   ListNaming naming)
+    : _service(std::move(service)),
+      _settings(std::move(settings)),
+      _folder(std::move(folder)),
+      _source(std::move(source)),
+      _naming(naming) {}
+
+std::optional<MessageBox> ListWork::run(Channel& channel) {
+  std::vector<ListItem> items;
+  if (const auto* playlist_id = std::get_if<std::string>(&_source)) {
+    try {
+      items = items_of(_service->list_playlist(*playlist_id));
+    } catch (const Abandoned&) {
+      throw;
+    } catch (...) {
+      return current_failure_box({});
+    }
+  } else if (const auto* playlist = std::get_if<sublimo::Playlist>(&_source)) {
+    items = items_of(*playlist);
+  } else {
+    items = std::get<std::vector<ListItem>>(_source);
+  }
+  if (items.empty()) {
+    return MessageBox{BoxKind::error, "Chyba", "Seznam videí je prázdný."};
+  }
+
+  Run run(_settings, _folder, std::move(items), _naming);
+  channel.progress(run.progress(0, {}));
+  // Each lane its own service, so that each keeps its own connection.
+  std::exception_ptr second_failure;
+  std::optional<std::thread> second;
+  // At most two videos at once: twice as fast as one after another, and no
+  // more than a person's browser asks of the service.
+  if (_lanes > 1 && run.items.size() > 1) {
+    second.emplace([&, service = _service->lane()] {
+      try {
+        run.lane(*service, channel);
+      } catch (...) {
+        second_failure = std::current_exception();
+      }
+    });
+  }
+  std::exception_ptr first_failure;
+  try {
+    run.lane(*_service->lane(), channel);
+  } catch (...) {
+    first_failure = std::current_exception();
+  }
+  if (second) second->join();
+  _outcome = run.outcome();
+  if (run.abandoned) throw Abandoned();
+  if (first_failure) std::rethrow_exception(first_failure);
+  if (second_failure) std::rethrow_exception(second_failure);
+  channel.progress(run.progress(0, {}));
+  return run.summary_box();
+}
+
+VideoInListWork::VideoInListWork(std::shared_ptr<CaptionService> service,
+                                 ActionSettings settings, std::string video_id,
+                                 std::string playlist_id,
+                                 std::string typed_output)
+    : _service(std::move(service)),
+      _settings(std::move(settings)),
+      _video_id(std::move(video_id)),
+      _playlist_id(std::move(playlist_id)),
+      _typed_output(std::move(typed_output)) {}
+
+std::optional<MessageBox> VideoInListWork::run(Channel& channel) {
+  std::optional<sublimo::Playlist> playlist;
+  try {
+    playlist = _service->list_playlist(_playlist_id);
+  } catch (const Abandoned&) {
+    throw;
+  } catch (...) {
+    // A list that cannot be read: the video alone, as without the list.
+  }
+  const std::string typed(sublimo::detail::trim_white_space(_typed_output));
+  if (playlist && !playlist->videos.empty()) {
+    const MessageBox question{
+        BoxKind::question, "Titulky",
+        "Adresa patří do seznamu videí „" + playlist->title + "“ (" +
+            czech_count(playlist->videos.size(), "video", "videa", "videí") +
+            "). Uložit titulky všech videí ze seznamu?"};
+    if (channel.ask(question)) {
+      std::string folder = typed;
+      if (folder.empty() || !names_folder(folder)) {
+        const std::optional<std::string> chosen = channel.ask_folder(
+            folder.empty() ? std::string() : parent_folder(folder));
+        if (!chosen) return std::nullopt;
+        folder = *chosen;
+      }
+      if (std::optional<MessageBox> box = prepare_folder(folder)) return box;
+      return ListWork(_service, _settings, folder, std::move(*playlist))
+          .run(channel);
+    }
+  }
+  std::string settled;
+  if (!typed.empty()) {
+    settled = with_srt_suffix(_typed_output);
+    if (std::optional<MessageBox> box = file_name_box(_typed_output, settled)) {
+      return box;
+    }
+  }
+  return VideoWork(_service, _settings, _video_id, settled).run(channel);
+}
+
+}  // namespace front_end

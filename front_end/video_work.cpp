@@ -1,0 +1,109 @@
+// One video: the catalogue, the wanted track or its translation, the file.
+#include "front_end/video_work.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "front_end/action_texts.hpp"
+
+namespace front_end {
+
+namespace {
+
+// The track to machine-translate into `code`: the first translatable one
+// in the catalogue's order (manually created tracks come first) that
+// YouTube can put into that language.
+std::optional<sublimo::Transcript> translation_source(
+    const sublimo::TranscriptList& catalogue, const std::string& code) {
+  for (const sublimo::Transcript& transcript : catalogue) {
+    const auto& targets = transcript.translation_languages();
+    if (std::any_of(targets.begin(), targets.end(), [&](const auto& target) {
+          return target.language_code == code;
+        })) {
+      return transcript;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Fetched fetch_wanted(CaptionService& service,
+                     const sublimo::TranscriptList& catalogue,
+                     const ActionSettings& settings,
+                     const TranslationDecision& decide) {
+  Fetched fetched;
+  try {
+    fetched.entries =
+        service.fetch(catalogue.find_transcript(settings.languages));
+  } catch (const sublimo::NoTranscriptFound&) {
+    if (settings.languages.empty()) throw;
+    const std::string& target = settings.languages.codes().front();
+    const std::optional<sublimo::Transcript> source =
+        translation_source(catalogue, target);
+    if (!source || !decide(*source)) throw;
+    fetched.entries = service.fetch(source->translate(target));
+    fetched.translated_from = source->language();
+  }
+  check_usable(fetched.entries);
+  return fetched;
+}
+
+VideoWork::VideoWork(std::shared_ptr<CaptionService> service,
+                     ActionSettings settings, std::string video_id,
+                     std::string output_filename)
+    : _service(std::move(service)),
+      _settings(std::move(settings)),
+      _video_id(std::move(video_id)),
+      _output_filename(std::move(output_filename)) {}
+
+std::optional<MessageBox> VideoWork::run(Channel& channel) {
+  std::string file = _output_filename;
+  Fetched fetched;
+  try {
+    const sublimo::TranscriptList catalogue =
+        _service->list_transcripts(_video_id);
+    if (file.empty()) {
+      // The title is known now: the dialog proposes it as the name.
+      const std::optional<std::string> chosen =
+          channel.ask_file_name(title_file_name(catalogue.title(), _video_id));
+      if (!chosen) return std::nullopt;
+      file = with_srt_suffix(*chosen);
+      if (std::optional<MessageBox> box = file_name_box(*chosen, file)) {
+        return box;
+      }
+    }
+    fetched = fetch_wanted(*_service, catalogue, _settings,
+                           [&](const sublimo::Transcript& source) {
+                             switch (_settings.translation) {
+                               case Translation::always:
+                                 return true;
+                               case Translation::never:
+                                 return false;
+                               case Translation::ask:
+                                 break;
+                             }
+                             return channel.ask(translation_question(
+                                 _settings.languages, source.language()));
+                           });
+  } catch (const Abandoned&) {
+    throw;
+  } catch (...) {
+    return current_failure_box(file);
+  }
+  try {
+    channel.write(fetched.entries, file);
+  } catch (const Abandoned&) {
+    throw;
+  } catch (...) {
+    return current_failure_box(file, /*writing=*/true);
+  }
+  channel.written(file);
+  return MessageBox{BoxKind::information,
+                    "Hotovo",
+                    saved_text(file, fetched.translated_from),
+                    {},
+                    file};
+}
+
+}  // namespace front_end
