@@ -83,19 +83,6 @@ void register_window_class(HINSTANCE instance, WNDPROC procedure) {
   (void)registered;
 }
 
-// The system's message font (the one message boxes use) at `dpi`.
-UniqueFont message_font(int dpi) {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics,
-                                  &metrics, 0, static_cast<UINT>(dpi))) {
-    throw_last_error("reading the system's message font");
-  }
-  UniqueFont font(CreateFontIndirectW(&metrics.lfMessageFont));
-  if (!font) throw std::runtime_error("CreateFontIndirectW failed");
-  return font;
-}
-
 std::wstring window_text(HWND window) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1,
                     L'\0');
