@@ -39,6 +39,14 @@ struct GlobalDeleter {
 using UniqueGlobal =
     std::unique_ptr<std::remove_pointer_t<HGLOBAL>, GlobalDeleter>;
 
+// A COM interface pointer, released when it goes.
+template <typename Interface>
+struct ComReleaser {
+  void operator()(Interface* pointer) const noexcept { pointer->Release(); }
+};
+template <typename Interface>
+using UniqueCom = std::unique_ptr<Interface, ComReleaser<Interface>>;
+
 // The device context of a window's client area, released on every path.
 class WindowDc {
  public:

@@ -503,7 +503,9 @@ void MainWindow::browse() {
 
 bool MainWindow::ask_for_file(const std::wstring& name) {
   // A name without a folder starts in the folder used last.
-  const fs::path proposal = save_folder() / fs::path(name);
+  const fs::path typed(name);
+  const fs::path proposal =
+      typed.has_root_path() ? typed : save_folder() / typed;
   const std::optional<std::string> chosen =
       choose_output_file(narrow(proposal.native()));
   if (!chosen || chosen->empty()) return false;
@@ -513,18 +515,27 @@ bool MainWindow::ask_for_file(const std::wstring& name) {
   return true;
 }
 
+void MainWindow::start_com() {
+  // The dialogs need COM on this thread; started with the first dialog, so
+  // that the program starts without it.
+  if (_com) return;
+  try {
+    _com.emplace();
+  } catch (const std::exception&) {
+    // A thread in another kind of apartment keeps it.
+  }
+}
+
 std::optional<std::string> MainWindow::choose_output_file(
     const std::string& proposal) {
-  // The dialog needs COM on this thread; started with the first dialog, so
-  // that the program starts without it.
-  if (!_com) {
-    try {
-      _com.emplace();
-    } catch (const std::exception&) {
-      // A thread in another kind of apartment keeps it.
-    }
-  }
+  start_com();
   return choose_save_file(hwnd(), proposal);
+}
+
+std::optional<std::string> MainWindow::choose_folder(
+    const std::string& proposal) {
+  start_com();
+  return win32::choose_folder(hwnd(), proposal);
 }
 
 }  // namespace front_end::win32

@@ -159,11 +159,13 @@ inline bool centred_over(const RECT& inner, const RECT& outer) {
 }
 
 // Calls `act` with each dialog the thread shows while this object lives,
-// once per dialog: a thread timer fires inside the dialog's own modal loop
-// too.
+// once per dialog, and `idle` at every other tick: a thread timer fires
+// inside the dialog's own modal loop too.
 class DialogWatcher {
  public:
-  explicit DialogWatcher(std::function<void(HWND)> act) : _act(std::move(act)) {
+  explicit DialogWatcher(std::function<void(HWND)> act,
+                         std::function<void()> idle = {})
+      : _act(std::move(act)), _idle(std::move(idle)) {
     current = this;
     _timer = SetTimer(nullptr, 0, 10, &DialogWatcher::on_timer);
   }
@@ -178,13 +180,17 @@ class DialogWatcher {
   static void CALLBACK on_timer(HWND, UINT, UINT_PTR, DWORD) {
     if (current == nullptr) return;
     const HWND dialog = find_dialog(current->_handled);
-    if (dialog == nullptr) return;
+    if (dialog == nullptr) {
+      if (current->_idle) current->_idle();
+      return;
+    }
     current->_handled.insert(dialog);
     current->_act(dialog);
   }
 
   static inline DialogWatcher* current = nullptr;
   std::function<void(HWND)> _act;
+  std::function<void()> _idle;
   UINT_PTR _timer = 0;
   std::set<HWND> _handled;
 };
