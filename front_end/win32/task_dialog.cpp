@@ -55,8 +55,13 @@ void show_detail(HWND box, const Shown& shown) {
   } catch (const std::exception&) {
     // The detail box cannot be made (out of memory, say): the plain
     // message box still shows the text, if not all of a long one.
-    MessageBoxW(box, widen(shown.detail).c_str(), L"Podrobnosti",
-                MB_OK | MB_ICONINFORMATION);
+    try {
+      MessageBoxW(box, widen(shown.detail).c_str(), L"Podrobnosti",
+                  MB_OK | MB_ICONINFORMATION);
+    } catch (const std::exception&) {
+      // Not even the text can be made: the box stays as it was, as
+      // nothing may leave through the task dialog's frames.
+    }
   }
 }
 
