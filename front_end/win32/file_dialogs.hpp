@@ -1,11 +1,14 @@
-// The system's file dialogs and the folder they remember between runs
-// (HKEY_CURRENT_USER\Software\titulky, SaveFolder): where the save dialog
-// starts, and the save dialog itself.
+// The system's file dialogs (the common item dialogs of Windows Vista and
+// later) and the folder they remember between runs
+// (HKEY_CURRENT_USER\Software\titulky, SaveFolder): where the dialogs
+// start, the save dialog, and the folder dialog.
 #pragma once
 
 #include "front_end/win32/windows.hpp"
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,17 +18,41 @@ namespace front_end::win32 {
 // Windows chooses) when Windows cannot name it.
 std::filesystem::path documents_folder();
 
-// The folder the save dialog starts in: the one used last, or Documents
-// when there is none or it is gone.
-std::filesystem::path save_folder();
+// How long the remembered folder may take to say whether it is still a
+// folder. A network share that cannot be reached answers only after many
+// seconds, and the window would hang meanwhile each time a dialog opens.
+inline constexpr std::chrono::milliseconds FOLDER_CHECK_LIMIT{300};
+
+// Whether a path is a folder; may block on a network share.
+using FolderCheck = std::function<bool(const std::filesystem::path&)>;
+
+// The folder the dialogs start in: the one used last, or Documents when
+// there is none, it is gone, or it does not answer within
+// FOLDER_CHECK_LIMIT. It is checked by `is_folder` (std::filesystem's by
+// default) on a thread of its own, left to end by itself when late.
+std::filesystem::path save_folder(
+    const FolderCheck& is_folder = {},
+    std::chrono::milliseconds limit = FOLDER_CHECK_LIMIT);
 // Keeps `folder` for the next dialog, in this run and later ones. A folder
 // that cannot be kept is only not remembered: the dialog still works.
 void remember_save_folder(const std::filesystem::path& folder);
 
-// The save dialog over `owner`, starting at `proposal` (folder and name,
-// UTF-8); the chosen path, or none when the user cancels. The calling
-// thread needs COM. Throws when the dialog cannot be shown.
+// The save dialog ("Uložit jako") over `owner`, starting at `proposal`
+// (folder and name, UTF-8). Returns the path the action will write: the
+// chosen name with the action's suffix rule applied (with_srt_suffix), so
+// "notes.txt" gives "notes.txt.srt"; or none when the user cancels. When
+// that file exists the program asks itself whether to replace it,
+// naming it ("Soubor „notes.txt.srt“ už existuje. Chcete ho nahradit?"):
+// "Ne" returns to the dialog. The calling thread needs COM. Throws when the
+// dialog cannot be shown.
 std::optional<std::string> choose_save_file(HWND owner,
                                             const std::string& proposal);
+
+// The folder dialog ("Vyberte složku") over `owner`, starting in
+// `proposal` (a folder, UTF-8), or in save_folder() when that is empty.
+// Returns the chosen folder (UTF-8), or none when the user cancels. The
+// calling thread needs COM. Throws when the dialog cannot be shown.
+std::optional<std::string> choose_folder(HWND owner,
+                                         const std::string& proposal);
 
 }  // namespace front_end::win32

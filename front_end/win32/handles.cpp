@@ -11,6 +11,18 @@
 
 namespace front_end::win32 {
 
+UniqueFont message_font(int dpi) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics,
+                                  &metrics, 0, static_cast<UINT>(dpi))) {
+    throw_last_error("reading the system's message font");
+  }
+  UniqueFont font(CreateFontIndirectW(&metrics.lfMessageFont));
+  if (!font) throw std::runtime_error("CreateFontIndirectW failed");
+  return font;
+}
+
 WindowDc::WindowDc(HWND window) : _window(window), _dc(GetDC(window)) {
   if (_dc == nullptr) throw std::runtime_error("GetDC failed");
 }

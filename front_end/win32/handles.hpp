@@ -16,6 +16,10 @@ struct FontDeleter {
 };
 using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
 
+// The system's message font (the one message boxes use) at `dpi`. Throws
+// when Windows cannot make it.
+UniqueFont message_font(int dpi);
+
 struct IconDeleter {
   void operator()(HICON icon) const noexcept { DestroyIcon(icon); }
 };
@@ -26,6 +30,22 @@ struct CoTaskMemDeleter {
   void operator()(void* memory) const noexcept { CoTaskMemFree(memory); }
 };
 using UniqueCoTaskString = std::unique_ptr<wchar_t, CoTaskMemDeleter>;
+
+// Memory moved with GlobalAlloc (the clipboard's), until the clipboard
+// takes it.
+struct GlobalDeleter {
+  void operator()(HGLOBAL memory) const noexcept { GlobalFree(memory); }
+};
+using UniqueGlobal =
+    std::unique_ptr<std::remove_pointer_t<HGLOBAL>, GlobalDeleter>;
+
+// A COM interface pointer, released when it goes.
+template <typename Interface>
+struct ComReleaser {
+  void operator()(Interface* pointer) const noexcept { pointer->Release(); }
+};
+template <typename Interface>
+using UniqueCom = std::unique_ptr<Interface, ComReleaser<Interface>>;
 
 // The device context of a window's client area, released on every path.
 class WindowDc {

@@ -85,19 +85,6 @@ void register_window_class(HINSTANCE instance, WNDPROC procedure) {
   (void)registered;
 }
 
-// The system's message font (the one message boxes use) at `dpi`.
-UniqueFont message_font(int dpi) {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics,
-                                  &metrics, 0, static_cast<UINT>(dpi))) {
-    throw_last_error("reading the system's message font");
-  }
-  UniqueFont font(CreateFontIndirectW(&metrics.lfMessageFont));
-  if (!font) throw std::runtime_error("CreateFontIndirectW failed");
-  return font;
-}
-
 std::wstring window_text(HWND window) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1,
                     L'\0');
@@ -548,7 +535,9 @@ void MainWindow::browse() {
 
 std::optional<std::string> MainWindow::ask_for_file(const std::wstring& name) {
   // A name without a folder starts in the folder used last.
-  const fs::path proposal = save_folder() / fs::path(name);
+  const fs::path typed(name);
+  const fs::path proposal =
+      typed.has_root_path() ? typed : save_folder() / typed;
   const std::optional<std::string> chosen =
       choose_output_file(narrow(proposal.native()));
   if (!chosen || chosen->empty()) return std::nullopt;
@@ -558,18 +547,27 @@ std::optional<std::string> MainWindow::ask_for_file(const std::wstring& name) {
   return chosen;
 }
 
+void MainWindow::start_com() {
+  // The dialogs need COM on this thread; started with the first dialog, so
+  // that the program starts without it.
+  if (_com) return;
+  try {
+    _com.emplace();
+  } catch (const std::exception&) {
+    // A thread in another kind of apartment keeps it.
+  }
+}
+
 std::optional<std::string> MainWindow::choose_output_file(
     const std::string& proposal) {
-  // The dialog needs COM on this thread; started with the first dialog, so
-  // that the program starts without it.
-  if (!_com) {
-    try {
-      _com.emplace();
-    } catch (const std::exception&) {
-      // A thread in another kind of apartment keeps it.
-    }
-  }
+  start_com();
   return choose_save_file(hwnd(), proposal);
+}
+
+std::optional<std::string> MainWindow::choose_folder(
+    const std::string& proposal) {
+  start_com();
+  return win32::choose_folder(hwnd(), proposal);
 }
 
 }  // namespace front_end::win32

@@ -63,10 +63,17 @@ class MainWindow : public BaseWindow<MainWindow> {
 
  protected:
   // The save dialog, starting at `proposal` (folder and name, UTF-8); the
-  // chosen path, or none when the user cancels. Virtual so that tests can
-  // stand in for the native dialog.
+  // path that will be written (the chosen name with the action's suffix
+  // rule applied), or none when the user cancels. Virtual so that tests
+  // can stand in for the native dialog.
   virtual std::optional<std::string> choose_output_file(
       const std::string& proposal);
+  // The folder dialog ("Vyberte složku"), starting in `proposal` (a
+  // folder, UTF-8), or in the remembered folder when that is empty; the
+  // chosen folder, or none when the user cancels. For "Uložit do složky:"
+  // of the playlist mode; the window does not use it yet. Virtual so that
+  // tests can stand in for the native dialog.
+  virtual std::optional<std::string> choose_folder(const std::string& proposal);
   // "Otevřít složku": Explorer on the folder of `file` (a full path, UTF-8)
   // with the file selected. Virtual so that tests can stand in for the
   // shell. A folder that cannot be shown changes nothing.
@@ -96,6 +103,8 @@ class MainWindow : public BaseWindow<MainWindow> {
   // the next dialog (file_dialogs). None when cancelled.
   std::optional<std::string> ask_for_file(const std::wstring& name);
   void stop();
+  // COM for the dialogs, from the first one to the window's end.
+  void start_com();
   void set_busy(bool busy);
   void refresh_cursor() const;
   // An event of the work, as it travels through the message queue.

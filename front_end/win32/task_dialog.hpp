@@ -1,7 +1,9 @@
 // The program's boxes on Windows: a front_end::MessageBox shown as a task
-// dialog over the window, with the action's Czech title and summary, a
-// failure's detail behind "Zobrazit podrobnosti", the question's own
-// "Ano" and "Ne", and "Otevřít složku" beside OK after a file was written.
+// dialog centred over the window, with the action's Czech title and
+// summary, the question's own "Ano" and "Ne", "Otevřít složku" beside OK
+// after a file was written, and beside a failure's OK "Zobrazit
+// podrobnosti", which shows the detail in a box of its own (detail_box)
+// and leaves the task dialog open.
 #pragma once
 
 #include "front_end/win32/windows.hpp"

@@ -206,8 +206,9 @@ class Win32Window : public ::testing::Test {
     return contents;
   }
 
-  // A box with OK: `summary` shown, `detail` (none: empty) behind
-  // "Zobrazit podrobnosti".
+  // A box with OK, centred over the window: `summary` shown, `detail`
+  // (none: empty) in the detail box behind "Zobrazit podrobnosti", the
+  // whole of it within the screen and copied by "Kopírovat podrobnosti".
   static void expect_box(const std::vector<ShownBox>& boxes,
                          const std::string& title, const std::string& summary,
                          const std::string& detail, LPCWSTR icon,
@@ -218,13 +219,18 @@ class Win32Window : public ::testing::Test {
     EXPECT_EQ(box.summary, summary);
     EXPECT_EQ(box.detail, detail);
     if (!detail.empty()) {
-      EXPECT_TRUE(box.detail_hidden_first);
-      EXPECT_TRUE(box.detail_shown_then);
       EXPECT_EQ(box.show_detail_label, "Zobrazit podrobnosti");
-      EXPECT_EQ(box.hide_detail_label, "Skrýt podrobnosti");
+      EXPECT_TRUE(box.detail_shown);
+      EXPECT_TRUE(box.task_dialog_stayed);
+      EXPECT_TRUE(box.detail_owned_by_box);
+      EXPECT_TRUE(window_test::inside(box.detail_rect, box.work_area));
+      EXPECT_TRUE(box.detail_end_reachable);
+      EXPECT_EQ(box.copied, detail);
     } else {
       EXPECT_TRUE(box.show_detail_label.empty());
+      EXPECT_FALSE(box.detail_shown);
     }
+    EXPECT_TRUE(window_test::centred_over(box.rect, box.owner_rect));
     EXPECT_EQ(box.icon, LoadIconW(nullptr, icon));
     EXPECT_EQ(box.button_texts, buttons);
     EXPECT_EQ(box.buttons.back(), IDOK);
@@ -614,10 +620,11 @@ TEST_F(Win32Window, WriteFailureNamesTheFileAndHoldsTheSystemsText) {
 }
 
 // Two English tracks and 125 translation languages: the listing in the
-// detail is about 140 lines, yet the box is as tall as for a short listing,
-// and the detail, once shown, opens below the buttons, which stay in
-// reach.
-TEST_F(Win32Window, LongListingKeepsTheBoxAtTheSummarysHeight) {
+// detail is about 140 lines, taller than a screen, yet the box is as tall
+// as for a short listing, and the detail box keeps within the screen's work
+// area, scrolls, and shows its last line when scrolled to the end; the
+// whole listing is copied.
+TEST_F(Win32Window, LongListingStaysOnTheScreen) {
   _service->description = test_support::long_listing_description();
   const auto long_listing = press(VIDEO_URL, (_directory / "a").string());
   _service->description = test_support::caption_description(
@@ -632,9 +639,14 @@ TEST_F(Win32Window, LongListingKeepsTheBoxAtTheSummarysHeight) {
   EXPECT_LT(std::count(short_listing[0].detail.begin(),
                        short_listing[0].detail.end(), '\n'),
             30);
-  EXPECT_EQ(shown.height, short_listing[0].height);
-  EXPECT_GT(shown.expanded_height, shown.height);
-  EXPECT_TRUE(shown.buttons_stay);
+  EXPECT_EQ(shown.rect.bottom - shown.rect.top,
+            short_listing[0].rect.bottom - short_listing[0].rect.top);
+  EXPECT_TRUE(window_test::inside(shown.rect, shown.work_area));
+  EXPECT_TRUE(window_test::inside(shown.detail_rect, shown.work_area));
+  EXPECT_TRUE(shown.detail_scrolls);
+  EXPECT_TRUE(shown.detail_end_reachable);
+  EXPECT_EQ(shown.copied, shown.detail);
+  EXPECT_NE(shown.detail.find("Language 124"), std::string::npos);
 }
 
 // -------------------------------------------------- machine translation
@@ -656,6 +668,10 @@ TEST_F(Win32Window, QuestionOffersTheMachineTranslation) {
     const char* name;
     Answer answer;
   };
+  // Away from the screen's corner, where a box at the window's corner
+  // would look in place.
+  SetWindowPos(_window->hwnd(), nullptr, 200, 150, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER);
   std::size_t listings = 0;
   for (const AnswerCase& c :
        {AnswerCase{"Ne", Answer::ne}, AnswerCase{"closed", Answer::close}}) {
@@ -678,6 +694,11 @@ TEST_F(Win32Window, QuestionOffersTheMachineTranslation) {
     EXPECT_TRUE(boxes[1].detail.starts_with(ERROR_PREFIX + "\n"))
         << boxes[1].detail;
     EXPECT_NE(boxes[1].detail.find("['cs']"), std::string::npos);
+    // Both over the window: the box after the question too.
+    for (const ShownBox& box : boxes) {
+      EXPECT_TRUE(window_test::centred_over(box.rect, box.owner_rect))
+          << box.title;
+    }
     EXPECT_FALSE(fs::exists(output));
     EXPECT_EQ(_service->calls().size(), ++listings);  // listings only
   }

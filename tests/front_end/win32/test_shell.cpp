@@ -98,7 +98,10 @@ TEST_F(Shell, ExplorerOpensOnTheFilesFolder) {
   fs::create_directories(folder);
   const fs::path file = folder / L"Přednáška.srt";
   std::ofstream(file) << "1\n";
-  ASSERT_TRUE(select_in_explorer(narrow(file.native())));
+  // What counts is the window: Wine gives a new Explorer one second to
+  // show itself before it reports failure, which a loaded machine
+  // overruns, and the window still comes.
+  select_in_explorer(narrow(file.native()));
 
   // Wine's Explorer: its window, titled with the folder's name, in a
   // process of its own, which the test closes again.

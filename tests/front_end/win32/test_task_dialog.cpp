@@ -109,14 +109,72 @@ TEST_F(TaskDialog, ShowsTheBoxsTextsIconAndButtons) {
     EXPECT_TRUE(shown.window_disabled);
     // "&" in a text is shown as it is, not taken for a mnemonic.
     EXPECT_TRUE(shown.text_without_prefix);
+    EXPECT_TRUE(window_test::centred_over(shown.rect, shown.owner_rect));
     if (c.box.detail.empty()) {
       EXPECT_TRUE(shown.show_detail_label.empty());
+      EXPECT_FALSE(shown.detail_shown);
     } else {
-      EXPECT_TRUE(shown.detail_hidden_first);
-      EXPECT_TRUE(shown.detail_shown_then);
       EXPECT_EQ(shown.show_detail_label, "Zobrazit podrobnosti");
-      EXPECT_EQ(shown.hide_detail_label, "Skrýt podrobnosti");
+      EXPECT_TRUE(shown.detail_shown);
+      EXPECT_TRUE(shown.task_dialog_stayed);
+      EXPECT_EQ(shown.detail_title, "Podrobnosti");
+      EXPECT_EQ(shown.detail_buttons,
+                (std::vector<std::string>{"Kopírovat podrobnosti", "Zavřít"}));
+      EXPECT_TRUE(shown.detail_owned_by_box);
+      EXPECT_EQ(shown.copied, c.box.detail);
     }
+  }
+}
+
+// A detail of any length stays within the screen's work area and can be
+// read to its end; a short one needs no scrolling. Every box, the first
+// of the process or not, opens centred over its owner, also where the
+// owner sits near the screen's edge (then within the work area).
+TEST_F(TaskDialog, DetailOfAnyLengthStaysOnTheScreen) {
+  struct DetailCase {
+    const char* name;
+    int lines;
+    bool scrolls;
+  };
+  const std::vector<DetailCase> cases = {
+      {"one line", 1, false},
+      {"ten lines", 10, false},
+      {"a thousand lines", 1000, true},
+  };
+  for (const DetailCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string detail = "Chyba při získávání přepisu: ";
+    for (int i = 0; i < c.lines; ++i) {
+      detail += "\n - řádek " + std::to_string(i) +
+                " s dlouhým textem, který "
+                "se na šířku okna nemusí vejít celý, a proto se zalomí";
+    }
+    const BoxReader reader(_owner);
+    show_task_dialog(_owner,
+                     {BoxKind::error, "Chyba", "Něco se nepovedlo.", detail});
+    ASSERT_EQ(reader.boxes().size(), 1u);
+    const ShownBox& shown = reader.boxes()[0];
+    EXPECT_EQ(shown.detail, detail);
+    EXPECT_TRUE(window_test::inside(shown.detail_rect, shown.work_area));
+    EXPECT_TRUE(window_test::centred_over(shown.detail_rect, shown.rect) ||
+                window_test::inside(shown.detail_rect, shown.work_area));
+    EXPECT_EQ(shown.detail_scrolls, c.scrolls);
+    EXPECT_TRUE(shown.detail_end_reachable);
+    EXPECT_EQ(shown.copied, detail);
+  }
+}
+
+TEST_F(TaskDialog, OpensOverItsOwnerNearTheScreensEdge) {
+  const RECT work = window_test::work_area_of(_owner);
+  SetWindowPos(_owner, nullptr, work.right - 250, work.bottom - 100, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER);
+  for (int i = 0; i < 2; ++i) {
+    const BoxReader reader(_owner);
+    show_task_dialog(_owner, FAILURE);
+    ASSERT_EQ(reader.boxes().size(), 1u);
+    const ShownBox& shown = reader.boxes()[0];
+    EXPECT_TRUE(window_test::inside(shown.rect, shown.work_area));
+    EXPECT_TRUE(window_test::inside(shown.detail_rect, shown.work_area));
   }
 }
 

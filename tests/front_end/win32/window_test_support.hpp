@@ -1,7 +1,7 @@
 // What the Win32 window tests share: a check that windows can be made (an
 // X display under Wine), the thread's messages handled as the program's
-// loop handles them, and the task dialogs of the thread read back from the
-// controls Wine makes them of and answered, as a user would.
+// loop handles them, and the task dialogs of the thread and their detail
+// boxes read back from their controls and answered, as a user would.
 #pragma once
 
 #include "front_end/win32/windows.hpp"
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -114,19 +115,19 @@ inline void pump(HWND dialog) {
   pump_until(dialog, [&] { return ++rounds > 20; });
 }
 
-// A visible dialog (#32770) of this thread, or none; `except` is passed
-// over.
-inline HWND find_dialog(HWND except = nullptr) {
+// A visible dialog (#32770) of this thread that is not in `except`, or
+// none.
+inline HWND find_dialog(const std::set<HWND>& except = {}) {
   struct Search {
-    HWND except;
+    const std::set<HWND>* except;
     HWND found;
-  } search{except, nullptr};
+  } search{&except, nullptr};
   EnumThreadWindows(
       GetCurrentThreadId(),
       [](HWND window, LPARAM data) -> BOOL {
         auto* search = reinterpret_cast<Search*>(data);
-        if (window != search->except && class_of(window) == L"#32770" &&
-            IsWindowVisible(window)) {
+        if (!search->except->contains(window) &&
+            class_of(window) == L"#32770" && IsWindowVisible(window)) {
           search->found = window;
           return FALSE;
         }
@@ -136,12 +137,35 @@ inline HWND find_dialog(HWND except = nullptr) {
   return search.found;
 }
 
+// The work area of the monitor `window` is on.
+inline RECT work_area_of(HWND window) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST),
+                  &monitor);
+  return monitor.rcWork;
+}
+
+inline bool inside(const RECT& inner, const RECT& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top &&
+         inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
+// Whether `inner` is centred over `outer`, to a pixel of rounding.
+inline bool centred_over(const RECT& inner, const RECT& outer) {
+  const auto close_to = [](long a, long b) { return a - b <= 1 && b - a <= 1; };
+  return close_to(inner.left + inner.right, outer.left + outer.right) &&
+         close_to(inner.top + inner.bottom, outer.top + outer.bottom);
+}
+
 // Calls `act` with each dialog the thread shows while this object lives,
-// once per dialog: a thread timer fires inside the dialog's own modal loop
-// too.
+// once per dialog, and `idle` at every other tick: a thread timer fires
+// inside the dialog's own modal loop too.
 class DialogWatcher {
  public:
-  explicit DialogWatcher(std::function<void(HWND)> act) : _act(std::move(act)) {
+  explicit DialogWatcher(std::function<void(HWND)> act,
+                         std::function<void()> idle = {})
+      : _act(std::move(act)), _idle(std::move(idle)) {
     current = this;
     _timer = SetTimer(nullptr, 0, 10, &DialogWatcher::on_timer);
   }
@@ -155,43 +179,80 @@ class DialogWatcher {
  private:
   static void CALLBACK on_timer(HWND, UINT, UINT_PTR, DWORD) {
     if (current == nullptr) return;
-    // The last dialog handled may still be closing.
     const HWND dialog = find_dialog(current->_handled);
-    if (dialog == nullptr) return;
-    current->_handled = dialog;
+    if (dialog == nullptr) {
+      if (current->_idle) current->_idle();
+      return;
+    }
+    current->_handled.insert(dialog);
     current->_act(dialog);
   }
 
   static inline DialogWatcher* current = nullptr;
   std::function<void(HWND)> _act;
+  std::function<void()> _idle;
   UINT_PTR _timer = 0;
-  HWND _handled = nullptr;
+  std::set<HWND> _handled;
 };
 
 // ------------------------------------------------------------- the boxes
 
+// "\r\n" as "\n", as the action writes its texts.
+inline std::string without_cr(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+// The text on the clipboard, or "(none)".
+inline std::string clipboard_text() {
+  if (!OpenClipboard(nullptr)) return "(none)";
+  std::string text = "(none)";
+  if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* locked = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = narrow(locked);
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+inline void empty_clipboard() {
+  if (OpenClipboard(nullptr)) {
+    EmptyClipboard();
+    CloseClipboard();
+  }
+}
+
 // What a shown task dialog held, read from its controls as Wine makes
-// them: a static control each for the icon, the summary and the detail
-// (hidden until asked for), a button that shows the detail, and the
-// dialog's buttons.
+// them (a static control each for the icon and the summary, and the
+// dialog's buttons), and the detail box "Zobrazit podrobnosti" opened
+// over it, read from its own controls.
 struct ShownBox {
   std::string title;
   std::string summary;
-  std::string detail;  // read after the detail was asked for
   HICON icon = nullptr;
   std::vector<int> buttons;               // ids of the dialog's buttons
   std::vector<std::string> button_texts;  // their texts
   int default_button = 0;
-  std::string show_detail_label;  // the detail's button, before and after
-  std::string hide_detail_label;
-  bool detail_hidden_first = false;  // the detail waits to be asked for
-  bool detail_shown_then = false;    // and is shown when asked
-  int height = 0;                    // the dialog, as it appeared
-  int expanded_height = 0;           // with the detail shown
-  bool buttons_stay = false;         // the buttons did not move for the detail
+  RECT rect{};        // the dialog, as it appeared
+  RECT owner_rect{};  // its owner, meanwhile
+  RECT work_area{};   // of the dialog's monitor
   bool owned_by_window = false;
   bool window_disabled = false;      // modal: the owner takes no input
   bool text_without_prefix = false;  // "&" shown as it is, in every text
+  // The detail box, after "Zobrazit podrobnosti" (not a button above).
+  std::string show_detail_label;
+  bool detail_shown = false;
+  bool task_dialog_stayed = false;  // open beneath the detail box
+  std::string detail_title;
+  std::string detail;  // its text, "\n" between lines
+  std::vector<std::string> detail_buttons;
+  RECT detail_rect{};
+  bool detail_owned_by_box = false;
+  bool detail_scrolls = false;        // more text than it shows at once
+  bool detail_end_reachable = false;  // scrolled down, the last line shows
+  std::string copied;                 // by "Kopírovat podrobnosti"
   // The owner's own state meanwhile, read by the reader's `also_read`.
   bool busy = false;
   bool wait_cursor = false;
@@ -204,10 +265,11 @@ struct ShownBox {
 enum class Answer { ano, ne, close };
 
 // Reads and answers every box that the thread shows over `owner` while it
-// lives. A box with a detail has it shown first, to read it. A box is
-// answered as `answer` says; a box without a question with OK, or
-// "Otevřít složku" when `open_folder`. `also_read` adds what the test
-// wants to know of its owner while the box is shown.
+// lives. A box with a detail has it shown first, to read it, scroll it to
+// its end and copy it, and the detail box closed again. A box is answered
+// as `answer` says; a box without a question with OK, or "Otevřít složku"
+// when `open_folder`. `also_read` adds what the test wants to know of its
+// owner while the box is shown.
 class BoxReader {
  public:
   explicit BoxReader(HWND owner, Answer answer = Answer::ne,
@@ -216,21 +278,60 @@ class BoxReader {
       : _owner(owner),
         _answer(answer),
         _open_folder(open_folder),
-        _also_read(std::move(also_read)),
-        _watcher([this](HWND box) { read_box(box); }) {}
+        _also_read(std::move(also_read)) {
+    current = this;
+    _timer = SetTimer(nullptr, 0, 10, &BoxReader::on_timer);
+  }
+  ~BoxReader() {
+    KillTimer(nullptr, _timer);
+    current = nullptr;
+  }
+  BoxReader(const BoxReader&) = delete;
+  BoxReader& operator=(const BoxReader&) = delete;
 
   const std::vector<ShownBox>& boxes() const { return _boxes; }
   // Whether a box is on the screen now.
   bool showing() const { return find_dialog() != nullptr; }
 
  private:
+  static void CALLBACK on_timer(HWND, UINT, UINT_PTR, DWORD) {
+    if (current != nullptr) current->tick();
+  }
+
+  void tick() {
+    if (_reading == nullptr) {
+      const HWND box = find_dialog(_handled);
+      if (box == nullptr) return;
+      _handled.insert(box);
+      read_box(box);
+      return;
+    }
+    // A box whose detail was asked for: its detail box, then the answer
+    // once the detail box is gone.
+    if (_detail == nullptr) {
+      const HWND detail = find_dialog(_handled);
+      if (detail == nullptr) return;
+      _handled.insert(detail);
+      _detail = detail;
+      read_detail(detail);
+      PostMessageW(detail, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    if (IsWindow(_detail) && IsWindowVisible(_detail)) return;
+    _boxes.back().task_dialog_stayed =
+        IsWindow(_reading) && IsWindowVisible(_reading);
+    answer(_reading);
+    _reading = nullptr;
+    _detail = nullptr;
+  }
+
   void read_box(HWND box) {
     ShownBox shown;
     shown.title = narrow(text_of(box));
-    shown.height = height_of(box);
-    HWND detail = nullptr;
+    shown.rect = rect_of(box);
+    shown.owner_rect = rect_of(_owner);
+    shown.work_area = work_area_of(box);
     HWND show_detail = nullptr;
-    HWND first_button = nullptr;
     shown.text_without_prefix = true;
     for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT)) {
@@ -242,11 +343,7 @@ class BoxReader {
           continue;
         }
         if ((style & SS_NOPREFIX) == 0) shown.text_without_prefix = false;
-        if (IsWindowVisible(child)) {
-          shown.summary = narrow(text_of(child));
-        } else {
-          detail = child;
-        }
+        if (IsWindowVisible(child)) shown.summary = narrow(text_of(child));
       }
       if (class_of(child) == L"Button" && IsWindowVisible(child)) {
         const std::string text = narrow(text_of(child));
@@ -255,7 +352,6 @@ class BoxReader {
           shown.show_detail_label = text;
           continue;
         }
-        if (first_button == nullptr) first_button = child;
         shown.buttons.push_back(GetDlgCtrlID(child));
         shown.button_texts.push_back(text);
         if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
@@ -263,24 +359,65 @@ class BoxReader {
         }
       }
     }
-    if (detail != nullptr && show_detail != nullptr) {
-      shown.detail_hidden_first = true;
-      const RECT button_before =
-          first_button != nullptr ? rect_of(first_button) : RECT{};
-      SendMessageW(show_detail, BM_CLICK, 0, 0);
-      shown.detail = narrow(text_of(detail));
-      shown.detail_shown_then = IsWindowVisible(detail) != FALSE;
-      shown.hide_detail_label = narrow(text_of(show_detail));
-      shown.expanded_height = height_of(box);
-      const RECT button_after =
-          first_button != nullptr ? rect_of(first_button) : RECT{};
-      shown.buttons_stay = EqualRect(&button_before, &button_after) != FALSE;
-    }
     shown.owned_by_window = GetWindow(box, GW_OWNER) == _owner;
     shown.window_disabled = !IsWindowEnabled(_owner);
     if (_also_read) _also_read(shown);
     _boxes.push_back(shown);
 
+    if (show_detail != nullptr) {
+      _reading = box;
+      PostMessageW(show_detail, BM_CLICK, 0, 0);
+      return;
+    }
+    answer(box);
+  }
+
+  void read_detail(HWND detail) {
+    ShownBox& shown = _boxes.back();
+    shown.detail_shown = true;
+    shown.detail_title = narrow(text_of(detail));
+    shown.detail_rect = rect_of(detail);
+    shown.detail_owned_by_box = GetWindow(detail, GW_OWNER) == _reading;
+    HWND text = nullptr;
+    HWND copy = nullptr;
+    for (HWND child = GetWindow(detail, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      if (class_of(child) == L"Edit") text = child;
+      if (class_of(child) == L"Button") {
+        shown.detail_buttons.push_back(narrow(text_of(child)));
+        if (shown.detail_buttons.back() == "Kopírovat podrobnosti") {
+          copy = child;
+        }
+      }
+    }
+    if (text != nullptr) {
+      shown.detail = without_cr(narrow(text_of(text)));
+      SCROLLINFO scroll{};
+      scroll.cbSize = sizeof scroll;
+      scroll.fMask = SIF_ALL;
+      GetScrollInfo(text, SB_VERT, &scroll);
+      shown.detail_scrolls =
+          scroll.nMax >= static_cast<int>(scroll.nPage) && scroll.nPage > 0;
+      // Scrolled to the end, the last character is in the visible part.
+      SendMessageW(text, WM_VSCROLL, SB_BOTTOM, 0);
+      const int last = GetWindowTextLengthW(text) - 1;
+      const auto position =
+          static_cast<DWORD>(SendMessageW(text, EM_POSFROMCHAR, last, 0));
+      RECT client{};
+      GetClientRect(text, &client);
+      const auto y = static_cast<short>(HIWORD(position));
+      shown.detail_end_reachable =
+          position != 0xFFFFFFFF && y >= 0 && y < client.bottom;
+    }
+    if (copy != nullptr) {
+      empty_clipboard();
+      SendMessageW(copy, BM_CLICK, 0, 0);
+      shown.copied = without_cr(clipboard_text());
+    }
+  }
+
+  void answer(HWND box) {
+    const ShownBox& shown = _boxes.back();
     if (_answer == Answer::close) {
       PostMessageW(box, WM_CLOSE, 0, 0);
       return;
@@ -301,12 +438,16 @@ class BoxReader {
     PostMessageW(box, TDM_CLICK_BUTTON, button, 0);
   }
 
+  static inline BoxReader* current = nullptr;
   HWND _owner;
   Answer _answer;
   bool _open_folder;
   std::function<void(ShownBox&)> _also_read;
+  UINT_PTR _timer = 0;
+  std::set<HWND> _handled;
+  HWND _reading = nullptr;  // a box whose detail box is awaited
+  HWND _detail = nullptr;
   std::vector<ShownBox> _boxes;
-  DialogWatcher _watcher;  // last: it calls read_box() until it goes
 };
 
 }  // namespace window_test
