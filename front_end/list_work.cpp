@@ -202,9 +202,10 @@ struct ListWork::Run {
     outcome.total = items.size();
     outcome.stopped = stopped;
     outcome.refused = refused;
-    for (const Result& result : results) {
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      const Result& result = results[i];
       if (result.state == State::saved) ++outcome.saved;
-      if (result.state == State::failed || result.state == State::unplayable) {
+      if (result.state == State::failed || !items[i].is_playable) {
         ++outcome.failed;
       }
       if (result.kind == FailureKind::connection) {
@@ -221,7 +222,10 @@ struct ListWork::Run {
     for (std::size_t i = 0; i < items.size(); ++i) {
       const Result& result = results[i];
       std::string why;
-      switch (result.state) {
+      // An unplayable video a stopped list never reached is still one.
+      const State state =
+          items[i].is_playable ? result.state : State::unplayable;
+      switch (state) {
         case State::saved:
           continue;
         case State::failed:
@@ -252,11 +256,13 @@ struct ListWork::Run {
       summary +=
           " YouTube teď z tohoto připojení odmítá další požadavky a chce "
           "ověřit, že nejste robot";
-      summary += not_reached == 0
-                     ? "."
-                     : "; zbývá " +
-                           czech_count(not_reached, "video", "videa", "videí") +
-                           ".";
+      if (not_reached == 0) {
+        summary += ".";
+      } else {
+        const bool few = not_reached >= 2 && not_reached <= 4;
+        summary += (few ? "; zbývají " : "; zbývá ") +
+                   czech_count(not_reached, "video", "videa", "videí") + ".";
+      }
       summary += " Zkuste to později.";
     } else if (stopped) {
       summary += " Ukládání bylo zastaveno.";

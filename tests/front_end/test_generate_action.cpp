@@ -1088,6 +1088,10 @@ TEST_F(List, StoppedMidwayKeepsWhatIsWrittenAndSaysSo) {
                              "zastaveno"),
             std::string::npos)
       << box->detail;
+  // The unplayable one stays unplayable, reached or not.
+  EXPECT_NE(box->detail.find("3. Smazané video: nelze přehrát"),
+            std::string::npos)
+      << box->detail;
 }
 
 TEST_F(List, TooManyRequestsStopsTheListAtOnce) {
@@ -1106,7 +1110,7 @@ TEST_F(List, TooManyRequestsStopsTheListAtOnce) {
       "Uloženo " + std::to_string(saved) + " z 6 titulků do složky „" +
       _folder +
       "“. YouTube teď z tohoto připojení odmítá další požadavky a "
-      "chce ověřit, že nejste robot; zbývá "))
+      "chce ověřit, že nejste robot; zbýv"))
       << box->summary;
   EXPECT_TRUE(box->summary.ends_with(". Zkuste to později.")) << box->summary;
   EXPECT_NE(box->detail.find("2. Bez češtiny: " + REFUSED), std::string::npos)
