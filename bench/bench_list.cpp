@@ -17,6 +17,7 @@
 #include "bench/fixtures.hpp"
 #include "front_end/list_work.hpp"
 #include "front_end/srt_writer.hpp"
+#include "front_end/youtube_service.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "front_end/failures.hpp"
 #include "front_end/srt_writer.hpp"
 
 namespace front_end {

@@ -16,7 +16,7 @@
 #include <string>
 #include <variant>
 
-#include "front_end/generate_action.hpp"
+#include "front_end/work.hpp"
 
 namespace front_end {
 

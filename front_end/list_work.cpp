@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "front_end/action_texts.hpp"
+#include "front_end/failures.hpp"
+#include "front_end/file_names.hpp"
 #include "front_end/folders.hpp"
 #include "front_end/video_work.hpp"
 #include "platform/file.hpp"

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "front_end/generate_action.hpp"
+#include "front_end/work.hpp"
 
 namespace front_end {
 

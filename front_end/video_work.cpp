@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "front_end/action_texts.hpp"
+#include "front_end/failures.hpp"
+#include "front_end/file_names.hpp"
 
 namespace front_end {
 

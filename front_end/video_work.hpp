@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "front_end/generate_action.hpp"
+#include "front_end/work.hpp"
 
 namespace front_end {
 

@@ -2,7 +2,7 @@
 // and lanes that keep one session for many videos.
 #include <utility>
 
-#include "front_end/generate_action.hpp"
+#include "front_end/youtube_service.hpp"
 #include "http/session.hpp"
 #include "transcript_list_fetcher.hpp"
 
