@@ -24,28 +24,34 @@ int output_line_height(const LayoutMetrics& m) {
   return std::max(m.field_height, m.browse_button.height);
 }
 
+// A list's progress line and bar with the space above and between them.
+int progress_height(const LayoutMetrics& m, const Spaces& s) {
+  return s.button_pad + m.progress_line_height + s.text_pad +
+         m.progress_bar_height;
+}
+
 }  // namespace
 
-Size natural_client_size(const LayoutMetrics& m) {
+Size natural_client_size(const LayoutMetrics& m, bool with_progress) {
   const Spaces s = spaces_at(m.dpi);
   const int inner_width = std::max(
       {m.url_label.width, m.output_label.width, m.field_width,
        m.minimum_output_field_width + s.browse_gap + m.browse_button.width,
        m.generate_button.width});
-  const int inner_height = m.url_label.height + m.field_height +
-                           m.output_label.height + output_line_height(m) +
-                           8 * s.text_pad + m.generate_button.height +
-                           2 * s.button_pad;
+  const int inner_height =
+      m.url_label.height + m.field_height + m.output_label.height +
+      output_line_height(m) + 8 * s.text_pad + m.generate_button.height +
+      2 * s.button_pad + (with_progress ? progress_height(m, s) : 0);
   return {inner_width + 2 * s.padding, inner_height + 2 * s.padding};
 }
 
-Size minimum_client_size(const LayoutMetrics& m) {
-  const Size natural = natural_client_size(m);
+Size minimum_client_size(const LayoutMetrics& m, bool with_progress) {
+  const Size natural = natural_client_size(m, with_progress);
   return {std::max(natural.width, scale(WINDOW_WIDTH, m.dpi)),
           std::max(natural.height, scale(WINDOW_HEIGHT, m.dpi))};
 }
 
-WindowLayout lay_out(Size client, const LayoutMetrics& m) {
+WindowLayout lay_out(Size client, const LayoutMetrics& m, bool with_progress) {
   const Spaces s = spaces_at(m.dpi);
   WindowLayout layout;
   layout.container = {s.padding, s.padding,
@@ -56,7 +62,8 @@ WindowLayout lay_out(Size client, const LayoutMetrics& m) {
 
   // The extra height, split equally between the two fields' slots; an odd
   // pixel goes to the second.
-  const int extra = std::max(0, client.height - natural_client_size(m).height);
+  const int extra =
+      std::max(0, client.height - natural_client_size(m, with_progress).height);
   const int url_extra = extra / 2;
   const int output_extra = extra - url_extra;
 
@@ -92,6 +99,13 @@ WindowLayout lay_out(Size client, const LayoutMetrics& m) {
                          std::max(0, inner_width - browse_width - s.browse_gap),
                          m.field_height};
 
+  if (with_progress) {
+    y += s.button_pad;
+    layout.progress_line = {left, y, inner_width, m.progress_line_height};
+    y += m.progress_line_height + s.text_pad;
+    layout.progress_bar = {left, y, inner_width, m.progress_bar_height};
+    y += m.progress_bar_height;
+  }
   y += s.button_pad;
   const int button_width = std::min(m.generate_button.width, inner_width);
   layout.generate_button = {(client.width - button_width) / 2, y, button_width,

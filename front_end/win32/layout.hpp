@@ -10,6 +10,21 @@
 // neighbours. Extra height is split equally between the two fields' slots,
 // each field centred in its slot. Every fixed number is in pixels at 96 DPI
 // and scaled to the window's DPI.
+//
+// The second label is as wide as the wider of its texts ("Uložit jako:",
+// "Uložit do složky:" for a playlist), so nothing moves when it switches.
+//
+// While a list runs, its progress line and bar sit between the file-name
+// line and the button, across the inner width: the button's 20 px above
+// them and 5 px between them, as in the Qt window, where the eye goes
+// after pressing the button and where a stopped list's line shows beside
+// "Zastavit". They need 56 px at 96 DPI (Segoe UI); the idle window at its
+// minimum of 500 × 250 has 29 to spare, and no place beside the fields or
+// the centred button holds a bar of a useful width. So the minimum grows
+// by their height while they show (with_progress), and the window grows
+// downward to it when they appear if it is shorter; it shrinks back when
+// they go, unless the user has resized it meanwhile. The idle window keeps
+// its minimum and its look; a window made tall enough keeps its size.
 #pragma once
 
 namespace front_end::win32 {
@@ -27,6 +42,8 @@ constexpr int BUTTON_PAD = 20;  // above and below "Generuj"
 // related controls.
 constexpr int BROWSE_GAP = 7;
 constexpr int FIELD_WIDTH_IN_CHARACTERS = 50;
+// A progress bar's height, Windows' 8 dialog units in Segoe UI 9 pt.
+constexpr int PROGRESS_BAR_HEIGHT = 15;
 // Beside "Procházet…" the file-name field may give up width, down to this.
 constexpr int MINIMUM_FIELD_WIDTH_IN_CHARACTERS = 40;
 
@@ -60,6 +77,7 @@ struct Rect {
 struct LayoutMetrics {
   int dpi = REFERENCE_DPI;
   Size url_label;
+  // The wider of the second label's two texts.
   Size output_label;
   // A field's height and its width for 50 average characters (text area,
   // margins and frame); the file-name field's width for 40.
@@ -68,6 +86,9 @@ struct LayoutMetrics {
   int minimum_output_field_width = 0;
   Size browse_button;
   Size generate_button;
+  // A list's progress: a line of text, and the bar.
+  int progress_line_height = 0;
+  int progress_bar_height = 0;
 };
 
 struct WindowLayout {
@@ -77,18 +98,24 @@ struct WindowLayout {
   Rect output_label;
   Rect output_field;
   Rect browse_button;
+  // Empty while no list's progress is shown.
+  Rect progress_line;
+  Rect progress_bar;
   Rect generate_button;
 };
 
 // The client size at which every element has its natural size and no
-// extra height is left.
-Size natural_client_size(const LayoutMetrics& metrics);
+// extra height is left; `with_progress` while a list's progress shows.
+Size natural_client_size(const LayoutMetrics& metrics,
+                         bool with_progress = false);
 // 500 × 250 scaled to the DPI, or more where the elements need it (a large
-// font).
-Size minimum_client_size(const LayoutMetrics& metrics);
+// font, a list's progress).
+Size minimum_client_size(const LayoutMetrics& metrics,
+                         bool with_progress = false);
 // The elements placed in a client area of `client` pixels. A client area
 // smaller than the minimum (only while Windows resizes) keeps the natural
 // heights and the top part in place.
-WindowLayout lay_out(Size client, const LayoutMetrics& metrics);
+WindowLayout lay_out(Size client, const LayoutMetrics& metrics,
+                     bool with_progress = false);
 
 }  // namespace front_end::win32

@@ -1,6 +1,6 @@
 // The Win32 main window: its controls and their placement, the action's
-// boxes and the save dialog through their rooms (task_dialog,
-// file_dialogs, shell), and the busy state while the work runs.
+// boxes and dialogs through their rooms (task_dialog, file_dialogs, shell),
+// a list's progress, and the busy state while the work runs.
 #include "front_end/win32/main_window.hpp"
 
 #include <commctrl.h>
@@ -13,7 +13,10 @@
 #include <stdexcept>
 #include <utility>
 #include <variant>
+#include <vector>
 
+#include "front_end/address.hpp"
+#include "front_end/folders.hpp"
 #include "front_end/win32/file_dialogs.hpp"
 #include "front_end/win32/resources.hpp"
 #include "front_end/win32/shell.hpp"
@@ -30,6 +33,7 @@ constexpr const wchar_t* CLASS_NAME = L"TitulkyMainWindow";
 constexpr const wchar_t* TITLE = L"YouTube Titulky do SRT";
 constexpr const wchar_t* URL_LABEL = L"Zadejte adresu videa:";
 constexpr const wchar_t* OUTPUT_LABEL = L"Uložit jako:";
+constexpr const wchar_t* FOLDER_LABEL = L"Uložit do složky:";
 constexpr const wchar_t* BROWSE = L"Procházet…";
 constexpr const wchar_t* GENERATE = L"Generuj";
 
@@ -45,12 +49,16 @@ enum ControlId : int {
   OUTPUT_ENTRY_ID,
   BROWSE_BUTTON_ID,
   GENERATE_BUTTON_ID,
+  PROGRESS_LINE_ID,
+  PROGRESS_BAR_ID,
 };
 
 // An event of the work, posted by its threads; lparam owns a PostedEvent.
 constexpr UINT WM_WORK_EVENT = WM_APP + 1;
 
 constexpr const wchar_t* STOP = L"Zastavit";
+constexpr const wchar_t* STOPPING =
+    L"Zastavuji po dokončení rozpracovaných videí…";
 
 // Windows' sizes for a text box and a command button with Segoe UI 9 pt
 // at 96 DPI are 23 px high (the 16 px text line and 7 px of frame and
@@ -63,8 +71,9 @@ void register_window_class(HINSTANCE instance, WNDPROC procedure) {
   // Once per process; the standard controls in their visual-styles form
   // (common controls 6, asked for in the manifest) come with comctl32.
   static const bool registered = [&] {
-    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
-                                        ICC_STANDARD_CLASSES};
+    const INITCOMMONCONTROLSEX controls{
+        sizeof(INITCOMMONCONTROLSEX),
+        ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
     WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof window_class;
@@ -171,7 +180,7 @@ LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
 
     case WM_GETMINMAXINFO: {
       if (!_measured) break;
-      const Size minimum = minimum_client_size(_metrics);
+      const Size minimum = minimum_client_size(_metrics, _progress_shown);
       RECT frame{0, 0, minimum.width, minimum.height};
       if (!AdjustWindowRectExForDpi(&frame, WINDOW_STYLE, FALSE,
                                     WINDOW_EXTENDED_STYLE,
@@ -210,6 +219,9 @@ LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
       if (HIWORD(wparam) == BN_CLICKED) {
         if (LOWORD(wparam) == GENERATE_BUTTON_ID) generate_srt();
         if (LOWORD(wparam) == BROWSE_BUTTON_ID) browse();
+      }
+      if (HIWORD(wparam) == EN_CHANGE && LOWORD(wparam) == URL_ENTRY_ID) {
+        on_address_edited();
       }
       return 0;
 
@@ -283,8 +295,10 @@ void MainWindow::create_controls() {
 
 void MainWindow::apply_dpi() {
   UniqueFont font = message_font(_dpi);
-  for (const HWND control : {_url_label, _url_entry, _output_label,
-                             _output_entry, _browse_button, _generate_button}) {
+  for (const HWND control :
+       {_url_label, _url_entry, _output_label, _output_entry, _browse_button,
+        _generate_button, _progress_line, _progress_bar}) {
+    if (control == nullptr) continue;  // the progress, before any list
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()),
                  TRUE);
   }
@@ -324,13 +338,20 @@ void MainWindow::apply_dpi() {
 
   _metrics.dpi = _dpi;
   _metrics.url_label = text_size(URL_LABEL);
-  _metrics.output_label = text_size(OUTPUT_LABEL);
+  // Room for either text of the second label, so that nothing moves when
+  // it switches.
+  const Size output_label = text_size(OUTPUT_LABEL);
+  const Size folder_label = text_size(FOLDER_LABEL);
+  _metrics.output_label = {std::max(output_label.width, folder_label.width),
+                           std::max(output_label.height, folder_label.height)};
   _metrics.field_height = control_height;
   _metrics.field_width = FIELD_WIDTH_IN_CHARACTERS * average + field_frame;
   _metrics.minimum_output_field_width =
       MINIMUM_FIELD_WIDTH_IN_CHARACTERS * average + field_frame;
   _metrics.browse_button = button_size(BROWSE);
   _metrics.generate_button = button_size(GENERATE);
+  _metrics.progress_line_height = text_metrics.tmHeight;
+  _metrics.progress_bar_height = scale(PROGRESS_BAR_HEIGHT, _dpi);
   _measured = true;
 }
 
@@ -360,9 +381,10 @@ void MainWindow::place_controls() {
   if (!_measured) return;
   RECT client{};
   GetClientRect(hwnd(), &client);
-  const WindowLayout layout = lay_out(
-      {client.right - client.left, client.bottom - client.top}, _metrics);
-  const std::pair<HWND, Rect> placements[] = {
+  const WindowLayout layout =
+      lay_out({client.right - client.left, client.bottom - client.top},
+              _metrics, _progress_shown);
+  std::vector<std::pair<HWND, Rect>> placements = {
       {_url_label, layout.url_label},
       {_url_entry, layout.url_field},
       {_output_label, layout.output_label},
@@ -370,8 +392,12 @@ void MainWindow::place_controls() {
       {_browse_button, layout.browse_button},
       {_generate_button, layout.generate_button},
   };
+  if (_progress_shown) {
+    placements.push_back({_progress_line, layout.progress_line});
+    placements.push_back({_progress_bar, layout.progress_bar});
+  }
   // Moved together, so the window repaints once.
-  HDWP positions = BeginDeferWindowPos(std::size(placements));
+  HDWP positions = BeginDeferWindowPos(static_cast<int>(placements.size()));
   for (const auto& [control, rect] : placements) {
     if (positions != nullptr) {
       positions = DeferWindowPos(positions, control, nullptr, rect.x, rect.y,
@@ -394,26 +420,44 @@ void MainWindow::generate_srt() {
   }
   Start started = start_generation(_service, narrow(window_text(_url_entry)),
                                    narrow(window_text(_output_entry)));
-  if (std::holds_alternative<FolderNeeded>(started)) {
-    show_box({BoxKind::error, "Chyba", "Zadejte složku pro titulky."});
-    return;
+  if (const auto* needed = std::get_if<FolderNeeded>(&started)) {
+    // No folder typed for a playlist: the folder dialog asks for one, which
+    // goes into the field, and the press starts again with it.
+    if (!ask_for_folder(widen(needed->proposal), /*into_field=*/true)) return;
+    started = start_generation(_service, narrow(window_text(_url_entry)),
+                               narrow(window_text(_output_entry)));
   }
+  start(std::move(started));
+}
+
+void MainWindow::start(Start started) {
   if (const auto* box = std::get_if<MessageBox>(&started)) {
     show_box(*box);
     return;
   }
+  auto* work = std::get_if<std::unique_ptr<Work>>(&started);
+  if (work == nullptr) return;  // a folder asked for again: never twice
   // Busy only once the worker runs: a worker that cannot start leaves the
   // window as it was (and the window procedure's failure box says why).
-  _work = _runner.start(std::get<std::unique_ptr<Work>>(std::move(started)));
+  _work = _runner.start(std::move(*work));
   _list = false;
+  _stopping = false;
   set_busy(true);
 }
 
 void MainWindow::stop() {
   _runner.stop();
   if (_list) {
-    // The videos in hand are finished first; the list's box follows.
+    // The videos in hand are finished first; the list's box follows. The
+    // disabled button cannot keep the keyboard focus: the address field
+    // takes it until the box.
+    _stopping = true;
+    if (GetFocus() == _generate_button) {
+      _focus_after_work = _generate_button;
+      SetFocus(_url_entry);
+    }
     EnableWindow(_generate_button, FALSE);
+    SetWindowTextW(_progress_line, STOPPING);
     return;
   }
   // A single video's fetch is abandoned at once: no box, no file.
@@ -451,8 +495,8 @@ void MainWindow::on_event(std::uint64_t work, const Event& event) {
   // An event the work posted just before it was stopped, or before the
   // window closed: nothing of that work is shown any more.
   if (work != _work || !_runner.accepts(work)) return;
-  if (std::holds_alternative<Progress>(event)) {
-    _list = true;
+  if (const auto* progress = std::get_if<Progress>(&event)) {
+    show_progress(*progress);
     return;
   }
   if (const auto* finished = std::get_if<Finished>(&event)) {
@@ -468,17 +512,102 @@ void MainWindow::on_event(std::uint64_t work, const Event& event) {
     _runner.answer(show_box(*question));
   } else if (const auto* file = std::get_if<FileNameNeeded>(&event)) {
     _runner.answer(ask_for_file(widen(file->proposal)));
-  } else if (std::holds_alternative<FolderNeeded>(event)) {
-    _runner.answer(std::optional<std::string>());
+  } else if (const auto* folder = std::get_if<FolderNeeded>(&event)) {
+    // A video opened from a list, to be saved whole: the folder stays out
+    // of the field, which holds the name typed for the video.
+    _runner.answer(ask_for_folder(widen(folder->proposal),
+                                  /*into_field=*/false));
   }
   _asking = false;
   refresh_cursor();
 }
 
+void MainWindow::show_progress(const Progress& progress) {
+  _list = true;
+  if (_progress_bar == nullptr) create_progress_controls();
+  // Filled before they show, so that they never show an earlier list's
+  // state; after "Zastavit" the line keeps saying that it stops.
+  if (!_stopping) {
+    SetWindowTextW(_progress_line,
+                   widen(front_end::progress_line(progress)).c_str());
+  }
+  SendMessageW(_progress_bar, PBM_SETRANGE32, 0,
+               static_cast<LPARAM>(progress.total));
+  SendMessageW(_progress_bar, PBM_SETPOS, progress.done, 0);
+  set_progress_shown(true);
+}
+
+void MainWindow::create_progress_controls() {
+  // Made with the first list, not with the window: the idle window is as
+  // it always was, and its start does not wait for them.
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  const auto make = [&](const wchar_t* control_class, DWORD style, int id) {
+    const HWND control = CreateWindowExW(
+        0, control_class, L"", WS_CHILD | style, 0, 0, 0, 0, hwnd(),
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    if (control == nullptr) throw_last_error("creating the list's progress");
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(_font.get()),
+                 FALSE);
+    return control;
+  };
+  // A long title ends in "…" rather than running under the window's edge.
+  _progress_line =
+      make(WC_STATICW, SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS,
+           PROGRESS_LINE_ID);
+  _progress_bar = make(PROGRESS_CLASSW, 0, PROGRESS_BAR_ID);
+}
+
+void MainWindow::set_progress_shown(bool shown) {
+  if (shown == _progress_shown) return;
+  if (shown && _progress_bar == nullptr) create_progress_controls();
+  _progress_shown = shown;
+  RECT window{};
+  GetWindowRect(hwnd(), &window);
+  const Size size{window.right - window.left, window.bottom - window.top};
+  if (shown) {
+    // Room for the progress: the window grows downward to the minimum
+    // with it, kept within its monitor's work area, when it is shorter.
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    const int missing =
+        minimum_client_size(_metrics, true).height - client.bottom;
+    if (missing > 0 && !IsZoomed(hwnd())) {
+      MONITORINFO monitor{};
+      monitor.cbSize = sizeof monitor;
+      GetMonitorInfoW(MonitorFromWindow(hwnd(), MONITOR_DEFAULTTONEAREST),
+                      &monitor);
+      const int overflow = window.bottom + missing - monitor.rcWork.bottom;
+      const int top = overflow > 0 ? std::max<int>(monitor.rcWork.top,
+                                                   window.top - overflow)
+                                   : window.top;
+      _size_before_progress = size;
+      _size_with_progress = {size.width, size.height + missing};
+      SetWindowPos(hwnd(), nullptr, window.left, top, size.width,
+                   size.height + missing, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  } else if (_size_before_progress) {
+    // Back to the size it had, unless the user has resized it since.
+    if (size == _size_with_progress && !IsZoomed(hwnd())) {
+      SetWindowPos(hwnd(), nullptr, 0, 0, _size_before_progress->width,
+                   _size_before_progress->height,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    _size_before_progress.reset();
+  }
+  place_controls();
+  const int command = shown ? SW_SHOWNA : SW_HIDE;
+  ShowWindow(_progress_line, command);
+  ShowWindow(_progress_bar, command);
+}
+
 bool MainWindow::show_box(const MessageBox& box) {
   const BoxAnswer answer = show_task_dialog(hwnd(), box);
   if (answer == BoxAnswer::open_folder) {
-    show_in_folder(full_path(box.written_file));
+    if (!box.written_file.empty()) {
+      show_in_folder(full_path(box.written_file));
+    } else {
+      open_folder(full_path(box.written_folder));
+    }
   }
   return answer == BoxAnswer::yes;
 }
@@ -486,6 +615,11 @@ bool MainWindow::show_box(const MessageBox& box) {
 void MainWindow::show_in_folder(const std::string& file) {
   // A folder that cannot be shown changes nothing here.
   select_in_explorer(file);
+}
+
+void MainWindow::open_folder(const std::string& folder) {
+  // A folder that cannot be shown changes nothing here.
+  win32::open_folder(folder);
 }
 
 void MainWindow::set_busy(bool busy) {
@@ -506,6 +640,12 @@ void MainWindow::set_busy(bool busy) {
   EnableWindow(_browse_button, !busy);
   SendMessageW(_url_entry, EM_SETREADONLY, busy, 0);
   SendMessageW(_output_entry, EM_SETREADONLY, busy, 0);
+  if (!busy) {
+    // The list's progress goes with the work.
+    set_progress_shown(false);
+    _list = false;
+    _stopping = false;
+  }
   if (!busy && _focus_after_work != nullptr) {
     if (GetFocus() == _url_entry) SetFocus(_focus_after_work);
     _focus_after_work = nullptr;
@@ -528,9 +668,24 @@ void MainWindow::refresh_cursor() const {
                MAKELPARAM(hit, WM_MOUSEMOVE));
 }
 
+void MainWindow::on_address_edited() {
+  const bool folder =
+      read_address(narrow(window_text(_url_entry))).is_playlist();
+  if (folder == _folder_mode) return;
+  _folder_mode = folder;
+  std::wstring text = window_text(_output_entry);
+  SetWindowTextW(_output_entry, _other_text.c_str());
+  _other_text = std::move(text);
+  SetWindowTextW(_output_label, folder ? FOLDER_LABEL : OUTPUT_LABEL);
+}
+
 void MainWindow::browse() {
   if (_busy) return;
-  ask_for_file(window_text(_output_entry));
+  if (_folder_mode) {
+    ask_for_folder(window_text(_output_entry), /*into_field=*/true);
+  } else {
+    ask_for_file(window_text(_output_entry));
+  }
 }
 
 std::optional<std::string> MainWindow::ask_for_file(const std::wstring& name) {
@@ -544,6 +699,22 @@ std::optional<std::string> MainWindow::ask_for_file(const std::wstring& name) {
   const fs::path chosen_path(widen(*chosen));
   remember_save_folder(chosen_path.parent_path());
   SetWindowTextW(_output_entry, chosen_path.native().c_str());
+  return chosen;
+}
+
+std::optional<std::string> MainWindow::ask_for_folder(
+    const std::wstring& folder, bool into_field) {
+  // A folder typed starts the dialog where it is; anything else (nothing,
+  // a file's name, a folder gone or out of reach) in the remembered one.
+  const std::string typed = narrow(folder);
+  const bool typed_folder =
+      !typed.empty() && is_folder_within(typed, FOLDER_CHECK_LIMIT);
+  const std::optional<std::string> chosen =
+      choose_folder(typed_folder ? typed : narrow(save_folder().native()));
+  if (!chosen || chosen->empty()) return std::nullopt;
+  const fs::path chosen_path(widen(*chosen));
+  remember_save_folder(chosen_path);
+  if (into_field) SetWindowTextW(_output_entry, chosen_path.native().c_str());
   return chosen;
 }
 

@@ -1,8 +1,9 @@
 // The main window of the Windows program (native Win32): an address field,
-// a file-name field with "Procházet…", and the button whose action fetches
-// the Czech transcript and writes it as an SRT file. The action's rules
-// live in front_end/generate_action; this window reads the fields, shows
-// the boxes and stays responsive while a worker does the rest.
+// a file-name field (a folder field for a playlist) with "Procházet…", and
+// the button whose action fetches the Czech transcripts and writes them as
+// SRT files. The action's rules live in front_end/generate_action; this
+// window reads the fields, shows the boxes, dialogs and a list's progress,
+// and stays responsive while a worker does the rest.
 //
 // What runs where: everything here runs on the window's thread except the
 // runner's deliver callback, which posts the outcome of a step to the
@@ -42,9 +43,14 @@ class MainWindow : public BaseWindow<MainWindow> {
   int run_message_loop();
 
   HWND url_entry() const noexcept { return _url_entry; }
+  HWND output_label() const noexcept { return _output_label; }
   HWND output_entry() const noexcept { return _output_entry; }
   HWND browse_button() const noexcept { return _browse_button; }
   HWND generate_button() const noexcept { return _generate_button; }
+  // A list's progress, its line and bar: made when a list first shows
+  // progress (none until then), shown only while a list runs.
+  HWND progress_line() const noexcept { return _progress_line; }
+  HWND progress_bar() const noexcept { return _progress_bar; }
   // The system's message font at the window's DPI, used by every control.
   HFONT font() const noexcept { return _font.get(); }
   int dpi() const noexcept { return _dpi; }
@@ -52,13 +58,15 @@ class MainWindow : public BaseWindow<MainWindow> {
   const LayoutMetrics& layout_metrics() const noexcept { return _metrics; }
   // Whether the action's work is in progress.
   bool busy() const noexcept { return _busy; }
+  // Whether the second field takes a folder (a playlist's address).
+  bool folder_mode() const noexcept { return _folder_mode; }
 
   // "Generuj": reads both fields and starts the work; its outcome is
-  // reported in a modal message box. While the work runs, the same button
-  // ("Zastavit") stops it.
+  // reported in a modal message box. A playlist without a folder asks for
+  // one first. While the work runs, the same button ("Zastavit") stops it.
   void generate_srt();
-  // "Procházet…": the system's save dialog; the chosen path goes into the
-  // file-name field.
+  // "Procházet…": the system's save dialog (the folder dialog for a
+  // playlist); the chosen path goes into the second field.
   void browse();
 
  protected:
@@ -70,14 +78,17 @@ class MainWindow : public BaseWindow<MainWindow> {
       const std::string& proposal);
   // The folder dialog ("Vyberte složku"), starting in `proposal` (a
   // folder, UTF-8), or in the remembered folder when that is empty; the
-  // chosen folder, or none when the user cancels. For "Uložit do složky:"
-  // of the playlist mode; the window does not use it yet. Virtual so that
-  // tests can stand in for the native dialog.
+  // chosen folder, or none when the user cancels. Virtual so that tests
+  // can stand in for the native dialog.
   virtual std::optional<std::string> choose_folder(const std::string& proposal);
   // "Otevřít složku": Explorer on the folder of `file` (a full path, UTF-8)
   // with the file selected. Virtual so that tests can stand in for the
   // shell. A folder that cannot be shown changes nothing.
   virtual void show_in_folder(const std::string& file);
+  // "Otevřít složku" after a list: Explorer on `folder` itself (a full
+  // path, UTF-8). Virtual so that tests can stand in for the shell. A
+  // folder that cannot be shown changes nothing.
+  virtual void open_folder(const std::string& folder);
   // Posts `message` to the window; false when the queue refuses it.
   // Virtual so that tests can make posting fail.
   virtual bool post(UINT message, LPARAM lparam);
@@ -102,6 +113,15 @@ class MainWindow : public BaseWindow<MainWindow> {
   // path goes into the file-name field, and its folder is remembered for
   // the next dialog (file_dialogs). None when cancelled.
   std::optional<std::string> ask_for_file(const std::wstring& name);
+  // The folder dialog starting in `folder` when it names a folder, else in
+  // the remembered one; the chosen folder is remembered, and goes into the
+  // second field when `into_field`. None when cancelled.
+  std::optional<std::string> ask_for_folder(const std::wstring& folder,
+                                            bool into_field);
+  // A playlist's address makes the second field a folder; going back to a
+  // video's address gives the field its file name again.
+  void on_address_edited();
+  void start(Start started);
   void stop();
   // COM for the dialogs, from the first one to the window's end.
   void start_com();
@@ -115,8 +135,14 @@ class MainWindow : public BaseWindow<MainWindow> {
   // Called on the work's threads; throws when the event cannot be posted.
   void post_event(std::uint64_t work, Event event);
   void on_event(std::uint64_t work, const Event& event);
+  void show_progress(const Progress& progress);
+  // Shows or hides the progress line and bar (made the first time), and
+  // makes room for them: see layout.hpp.
+  void set_progress_shown(bool shown);
+  void create_progress_controls();
   // Shows a modal box (task_dialog); true when a question was answered
-  // "Ano". "Otevřít složku" goes to show_in_folder().
+  // "Ano". "Otevřít složku" goes to show_in_folder() for a file, to
+  // open_folder() for a list's folder.
   bool show_box(const MessageBox& box);
   void drop_posted_events();
 
@@ -129,6 +155,8 @@ class MainWindow : public BaseWindow<MainWindow> {
   HWND _output_entry = nullptr;
   HWND _browse_button = nullptr;
   HWND _generate_button = nullptr;
+  HWND _progress_line = nullptr;
+  HWND _progress_bar = nullptr;
   int _dpi = REFERENCE_DPI;
   UniqueFont _font;
   // The save dialog's COM apartment, from its first use to the window's
@@ -139,10 +167,20 @@ class MainWindow : public BaseWindow<MainWindow> {
   LayoutMetrics _metrics;
   bool _measured = false;
   bool _busy = false;
+  bool _folder_mode = false;
+  // The other mode's text of the second field, kept for going back.
+  std::wstring _other_text;
+  bool _progress_shown = false;
+  // The window's size before it grew for the progress, and the size it
+  // grew to: it shrinks back when the progress goes if it still has that.
+  std::optional<Size> _size_before_progress;
+  Size _size_with_progress;
   // The current work: its number, and whether it is a list (it showed
   // progress), which "Zastavit" lets finish the videos in hand.
   std::uint64_t _work = 0;
   bool _list = false;
+  // "Zastavit" was pressed on a list: its line says so until its box.
+  bool _stopping = false;
   // The work waits for an answer: a box or a dialog is up.
   bool _asking = false;
   // The control that had the focus when the window was deactivated, or

@@ -1,5 +1,6 @@
-// What the program asks of the Windows shell: Explorer on a written file's
-// folder, with the file selected ("Otevřít složku").
+// What the program asks of the Windows shell ("Otevřít složku"): Explorer
+// on a written file's folder, with the file selected, and Explorer on a
+// list's folder itself.
 #pragma once
 
 #include <string>
@@ -15,5 +16,11 @@ std::string full_path(const std::string& file);
 // selected. False when the shell cannot show it (the file is gone, say);
 // nothing else happens then.
 bool select_in_explorer(const std::string& file);
+
+// Explorer on `folder` itself (a full path, UTF-8), showing what is in it.
+// Only a folder is opened: a path that is a file (or nothing) is left
+// alone, never started, and gives false, as does a shell that cannot show
+// it; nothing else happens then.
+bool open_folder(const std::string& folder);
 
 }  // namespace front_end::win32

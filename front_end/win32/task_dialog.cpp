@@ -109,8 +109,10 @@ BoxAnswer show_task_dialog(HWND owner, const MessageBox& box) {
     buttons.push_back({IDYES, YES});
     buttons.push_back({IDNO, NO});
   }
-  if (!box.written_file.empty())
+  // A file written, or a list's folder that holds what was saved.
+  if (!box.written_file.empty() || !box.written_folder.empty()) {
     buttons.push_back({OPEN_FOLDER_ID, OPEN_FOLDER});
+  }
   if (!box.detail.empty()) buttons.push_back({SHOW_DETAIL_ID, SHOW_DETAIL});
   const Shown shown{owner, box.detail};
 

@@ -1,9 +1,10 @@
 // The program's boxes on Windows: a front_end::MessageBox shown as a task
 // dialog centred over the window, with the action's Czech title and
 // summary, the question's own "Ano" and "Ne", "Otevřít složku" beside OK
-// after a file was written, and beside a failure's OK "Zobrazit
-// podrobnosti", which shows the detail in a box of its own (detail_box)
-// and leaves the task dialog open.
+// after a file was written or a list saved into a folder, and beside OK
+// "Zobrazit podrobnosti" for a box with a detail (a failure's exact text,
+// a list's videos not saved), which shows the detail in a box of its own
+// (detail_box) and leaves the task dialog open.
 #pragma once
 
 #include "front_end/win32/windows.hpp"

@@ -1,6 +1,7 @@
 // Tests of the Win32 window's layout function: the fixed spaces at several
 // DPIs, the minimum size, and where each element goes at several client
-// sizes, with natural sizes as Windows' message fonts give them.
+// sizes, idle and with a list's progress shown, with natural sizes as
+// Windows' message fonts give them.
 #include "front_end/win32/layout.hpp"
 
 #include <gtest/gtest.h>
@@ -44,12 +45,14 @@ LayoutMetrics segoe_ui_96() {
   LayoutMetrics m;
   m.dpi = 96;
   m.url_label = {117, 16};
-  m.output_label = {66, 16};
+  m.output_label = {96, 16};  // "Uložit do složky:", the wider text
   m.field_height = 23;
   m.field_width = 50 * 7 + 8;
   m.minimum_output_field_width = 40 * 7 + 8;
   m.browse_button = {75, 23};
   m.generate_button = {75, 23};
+  m.progress_line_height = 16;
+  m.progress_bar_height = 15;
   return m;
 }
 
@@ -57,12 +60,14 @@ LayoutMetrics segoe_ui_144() {
   LayoutMetrics m;
   m.dpi = 144;
   m.url_label = {176, 24};
-  m.output_label = {99, 24};
+  m.output_label = {144, 24};
   m.field_height = 35;
   m.field_width = 50 * 11 + 12;
   m.minimum_output_field_width = 40 * 11 + 12;
   m.browse_button = {113, 35};
   m.generate_button = {113, 35};
+  m.progress_line_height = 24;
+  m.progress_bar_height = 23;
   return m;
 }
 
@@ -70,12 +75,14 @@ LayoutMetrics tahoma_96() {
   LayoutMetrics m;
   m.dpi = 96;
   m.url_label = {107, 13};
-  m.output_label = {59, 13};
+  m.output_label = {86, 13};
   m.field_height = 20;
   m.field_width = 50 * 5 + 8;
   m.minimum_output_field_width = 40 * 5 + 8;
   m.browse_button = {75, 20};
   m.generate_button = {75, 20};
+  m.progress_line_height = 13;
+  m.progress_bar_height = 15;
   return m;
 }
 
@@ -83,12 +90,14 @@ LayoutMetrics large_font_96() {
   LayoutMetrics m;
   m.dpi = 96;
   m.url_label = {230, 32};
-  m.output_label = {130, 32};
+  m.output_label = {190, 32};
   m.field_height = 39;
   m.field_width = 50 * 14 + 10;
   m.minimum_output_field_width = 40 * 14 + 10;
   m.browse_button = {150, 39};
   m.generate_button = {110, 39};
+  m.progress_line_height = 32;
+  m.progress_bar_height = 15;
   return m;
 }
 
@@ -98,25 +107,36 @@ TEST(MinimumClientSize,
     const char* name;
     LayoutMetrics metrics;
     Size minimum;
+    // While a list's progress is shown: the idle minimum has no room for
+    // its line and bar (20 + line + 5 + bar at 96 DPI), so it grows.
+    Size with_progress;
   };
   const std::vector<MinimumCase> cases = {
-      {"Segoe UI at 96 DPI", segoe_ui_96(), {500, 250}},
-      {"Segoe UI at 144 DPI", segoe_ui_144(), {750, 375}},
-      {"Tahoma at 96 DPI", tahoma_96(), {500, 250}},
+      // Idle 221 px high by nature; 221 + 20 + 16 + 5 + 15.
+      {"Segoe UI at 96 DPI", segoe_ui_96(), {500, 250}, {500, 277}},
+      // Idle 337; 337 + 30 + 24 + 8 + 23.
+      {"Segoe UI at 144 DPI", segoe_ui_144(), {750, 375}, {750, 422}},
+      // Idle 206; 206 + 20 + 13 + 5 + 15: Wine's font too needs more.
+      {"Tahoma at 96 DPI", tahoma_96(), {500, 250}, {500, 259}},
       // Across: 2 × 20 + (40 × 14 + 10) + 7 + 150, the file-name line being
-      // the widest; down: 2 × 20 + 2 × 32 + 2 × 39 + 8 × 5 + 39 + 2 × 20.
-      {"a large font", large_font_96(), {767, 301}},
+      // the widest; down: 2 × 20 + 2 × 32 + 2 × 39 + 8 × 5 + 39 + 2 × 20,
+      // and 20 + 32 + 5 + 15 more with the progress.
+      {"a large font", large_font_96(), {767, 301}, {767, 373}},
   };
   for (const MinimumCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(minimum_client_size(c.metrics), c.minimum);
+    EXPECT_EQ(minimum_client_size(c.metrics, /*with_progress=*/true),
+              c.with_progress);
   }
   EXPECT_EQ(natural_client_size(large_font_96()), (Size{767, 301}));
+  EXPECT_EQ(natural_client_size(large_font_96(), /*with_progress=*/true),
+            (Size{767, 373}));
 }
 
 // What every placement must satisfy, the fixed spaces given at 96 DPI.
 void expect_placement(const WindowLayout& l, const LayoutMetrics& m,
-                      Size client) {
+                      Size client, bool with_progress) {
   const int padding = scale(20, m.dpi);
   const int text_pad = scale(5, m.dpi);
   const int button_pad = scale(20, m.dpi);
@@ -126,7 +146,8 @@ void expect_placement(const WindowLayout& l, const LayoutMetrics& m,
   EXPECT_EQ(l.container,
             (Rect{padding, padding, inner_width, client.height - 2 * padding}));
 
-  // Labels: natural size at the left.
+  // Labels: natural size at the left; the second one as wide as the wider
+  // of its texts, whichever it shows.
   EXPECT_EQ(l.url_label.x, padding);
   EXPECT_EQ(l.output_label.x, padding);
   EXPECT_EQ((Size{l.url_label.width, l.url_label.height}), m.url_label);
@@ -154,6 +175,23 @@ void expect_placement(const WindowLayout& l, const LayoutMetrics& m,
   EXPECT_NEAR(l.generate_button.x + l.generate_button.width / 2.0,
               client.width / 2.0, 0.5);
 
+  // A list's progress: its line and bar across the inner width, between
+  // the file-name line and the button, the button's pad above them and a
+  // text pad between them; nothing while no list runs.
+  if (with_progress) {
+    EXPECT_EQ(l.progress_line.x, padding);
+    EXPECT_EQ(l.progress_line.width, inner_width);
+    EXPECT_EQ(l.progress_line.height, m.progress_line_height);
+    EXPECT_EQ(l.progress_bar.x, padding);
+    EXPECT_EQ(l.progress_bar.width, inner_width);
+    EXPECT_EQ(l.progress_bar.height, m.progress_bar_height);
+    EXPECT_EQ(l.progress_bar.y, l.progress_line.bottom() + text_pad);
+    EXPECT_EQ(l.generate_button.y, l.progress_bar.bottom() + button_pad);
+  } else {
+    EXPECT_EQ(l.progress_line, Rect{});
+    EXPECT_EQ(l.progress_bar, Rect{});
+  }
+
   // Vertically: fixed space at both ends; between neighbours their pads
   // add up, plus half of a field's share of the extra height on each side
   // of that field.
@@ -162,11 +200,13 @@ void expect_placement(const WindowLayout& l, const LayoutMetrics& m,
   // Each field's slot runs from the outer space of the element above to
   // that of the element below; beyond the field and its pads it holds the
   // field's share of the extra height.
-  const int extra = client.height - natural_client_size(m).height;
+  const int extra =
+      client.height - natural_client_size(m, with_progress).height;
   const int url_slot_top = l.url_label.bottom() + text_pad;
   const int url_slot_bottom = l.output_label.y - text_pad;
   const int output_slot_top = l.output_label.bottom() + text_pad;
-  const int output_slot_bottom = l.generate_button.y - button_pad;
+  const int output_slot_bottom =
+      (with_progress ? l.progress_line.y : l.generate_button.y) - button_pad;
   const int url_share =
       url_slot_bottom - url_slot_top - m.field_height - 2 * text_pad;
   const int output_share =
@@ -187,21 +227,97 @@ TEST(LayOut, PlacesTheElementsAtEverySize) {
     const char* name;
     LayoutMetrics metrics;
     Size client;
+    bool with_progress;
   };
   const std::vector<LayoutCase> cases = {
-      {"Segoe UI, initial size", segoe_ui_96(), {500, 250}},
-      {"Segoe UI, taller", segoe_ui_96(), {500, 450}},
-      {"Segoe UI, wider and taller", segoe_ui_96(), {700, 451}},
-      {"Segoe UI at 144 DPI, initial size", segoe_ui_144(), {750, 375}},
-      {"Segoe UI at 144 DPI, larger", segoe_ui_144(), {1000, 700}},
-      {"Tahoma, initial size", tahoma_96(), {500, 250}},
-      {"Tahoma, larger", tahoma_96(), {640, 480}},
-      {"a large font, its minimum", large_font_96(), {767, 301}},
+      {"Segoe UI, initial size", segoe_ui_96(), {500, 250}, false},
+      {"Segoe UI, taller", segoe_ui_96(), {500, 450}, false},
+      {"Segoe UI, wider and taller", segoe_ui_96(), {700, 451}, false},
+      {"Segoe UI at 144 DPI, initial size", segoe_ui_144(), {750, 375}, false},
+      {"Segoe UI at 144 DPI, larger", segoe_ui_144(), {1000, 700}, false},
+      {"Tahoma, initial size", tahoma_96(), {500, 250}, false},
+      {"Tahoma, larger", tahoma_96(), {640, 480}, false},
+      {"a large font, its minimum", large_font_96(), {767, 301}, false},
+      {"progress, Segoe UI, its minimum", segoe_ui_96(), {500, 277}, true},
+      {"progress, Segoe UI, taller", segoe_ui_96(), {500, 451}, true},
+      {"progress, Segoe UI at 144 DPI, its minimum",
+       segoe_ui_144(),
+       {750, 422},
+       true},
+      {"progress, Segoe UI at 144 DPI, larger",
+       segoe_ui_144(),
+       {1000, 700},
+       true},
+      {"progress, Tahoma, its minimum", tahoma_96(), {500, 259}, true},
+      {"progress, a large font, its minimum",
+       large_font_96(),
+       {767, 373},
+       true},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
-    expect_placement(lay_out(c.client, c.metrics), c.metrics, c.client);
+    expect_placement(lay_out(c.client, c.metrics, c.with_progress), c.metrics,
+                     c.client, c.with_progress);
   }
+}
+
+// The numbers themselves at the minimum with the progress shown, where no
+// extra height is left, at 96 and 144 DPI.
+TEST(LayOut, ProgressSitsBetweenTheFileLineAndTheButton) {
+  struct ProgressCase {
+    const char* name;
+    LayoutMetrics metrics;
+    Size client;
+    Rect output_field;
+    Rect progress_line;
+    Rect progress_bar;
+    Rect generate_button;
+  };
+  const std::vector<ProgressCase> cases = {
+      // 25 + 16 + 10 + 23 + 10 + 16 + 10 = 110 for the file-name line,
+      // then 5 + 20 to the progress line, 5 to the bar, 20 to the button.
+      {"Segoe UI at 96 DPI",
+       segoe_ui_96(),
+       {500, 277},
+       {20, 110, 378, 23},
+       {20, 158, 460, 16},
+       {20, 179, 460, 15},
+       {212, 214, 75, 23}},
+      // The same at 144 DPI: pads of 30, 8 (7.5 rounded up) and 30, the
+      // gap beside "Procházet…" 11.
+      {"Segoe UI at 144 DPI",
+       segoe_ui_144(),
+       {750, 422},
+       {30, 169, 566, 35},
+       {30, 242, 690, 24},
+       {30, 274, 690, 23},
+       {318, 327, 113, 35}},
+  };
+  for (const ProgressCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WindowLayout l = lay_out(c.client, c.metrics, true);
+    EXPECT_EQ(l.output_field, c.output_field);
+    EXPECT_EQ(l.progress_line, c.progress_line);
+    EXPECT_EQ(l.progress_bar, c.progress_bar);
+    EXPECT_EQ(l.generate_button, c.generate_button);
+    EXPECT_EQ(c.client.height - l.generate_button.bottom(),
+              2 * scale(20, c.metrics.dpi));
+  }
+}
+
+// With room to spare, the progress takes its height from the fields'
+// shares: the labels and fields move up by half of it each, the button
+// stays where it is.
+TEST(LayOut, ProgressInATallWindowLeavesTheButtonInPlace) {
+  const LayoutMetrics m = segoe_ui_96();
+  const WindowLayout idle = lay_out({500, 450}, m);
+  const WindowLayout busy = lay_out({500, 450}, m, true);
+  EXPECT_EQ(busy.generate_button, idle.generate_button);
+  EXPECT_EQ(busy.url_label, idle.url_label);
+  // 56 px for the progress: 28 from each field's slot.
+  EXPECT_EQ(busy.url_field.y, idle.url_field.y - 14);
+  EXPECT_EQ(busy.output_label.y, idle.output_label.y - 28);
+  EXPECT_EQ(busy.output_field.y, idle.output_field.y - 42);
 }
 
 TEST(LayOut, ExtraHeightGoesToTheFieldsInEqualShares) {
@@ -236,9 +352,10 @@ TEST(LayOut, AtTheNaturalHeightOnlyThePadsSeparateTheElements) {
 
 TEST(LayOut, BelowTheMinimumKeepsNaturalHeightsAndNoNegativeSizes) {
   const LayoutMetrics m = segoe_ui_96();
-  const WindowLayout l = lay_out({100, 60}, m);
-  for (const Rect& r : {l.container, l.url_label, l.url_field, l.output_label,
-                        l.output_field, l.browse_button, l.generate_button}) {
+  const WindowLayout l = lay_out({100, 60}, m, /*with_progress=*/true);
+  for (const Rect& r :
+       {l.container, l.url_label, l.url_field, l.output_label, l.output_field,
+        l.browse_button, l.progress_line, l.progress_bar, l.generate_button}) {
     EXPECT_GE(r.width, 0);
     EXPECT_GE(r.height, 0);
   }

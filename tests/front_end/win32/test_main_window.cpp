@@ -83,7 +83,7 @@ class WindowBoxReader : public BoxReader {
 
 // ------------------------------------------------------------- fixtures
 
-// The window with the save dialog and the shell stood in for.
+// The window with the dialogs and the shell stood in for.
 class ScriptedWindow : public MainWindow {
  public:
   using MainWindow::MainWindow;
@@ -91,7 +91,10 @@ class ScriptedWindow : public MainWindow {
 
   std::optional<std::string> dialog_answer;
   std::vector<std::string> dialog_proposals;
+  std::optional<std::string> folder_answer;
+  std::vector<std::string> folder_proposals;
   std::vector<std::string> files_shown;
+  std::vector<std::string> folders_opened;
   // Posts refused before they reach the queue, as a full queue refuses.
   std::atomic<int> posts_to_refuse{0};
 
@@ -108,8 +111,16 @@ class ScriptedWindow : public MainWindow {
     dialog_proposals.push_back(proposal);
     return dialog_answer;
   }
+  std::optional<std::string> choose_folder(
+      const std::string& proposal) override {
+    folder_proposals.push_back(proposal);
+    return folder_answer;
+  }
   void show_in_folder(const std::string& file) override {
     files_shown.push_back(file);
+  }
+  void open_folder(const std::string& folder) override {
+    folders_opened.push_back(folder);
   }
 };
 
@@ -1047,6 +1058,416 @@ TEST_F(Win32Window, ClosingWithAnOutcomeOnItsWayDropsIt) {
   EXPECT_TRUE(take_quit());
   pump(nullptr);
   EXPECT_TRUE(reader.boxes().empty());
+}
+
+// ------------------------------------------------------------- playlists
+
+// The width of `text` in the window's font.
+int text_width(const MainWindow& window, const std::wstring& text) {
+  const HDC dc = GetDC(window.hwnd());
+  const HGDIOBJ previous = SelectObject(dc, window.font());
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, previous);
+  ReleaseDC(window.hwnd(), dc);
+  return size.cx;
+}
+
+// A progress bar's range and position.
+std::pair<int, int> bar_range(HWND bar) {
+  PBRANGE range{};
+  SendMessageW(bar, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+  return {range.iLow, range.iHigh};
+}
+int bar_position(HWND bar) {
+  return static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0));
+}
+
+bool shown(HWND control) {
+  return control != nullptr && IsWindowVisible(control);
+}
+
+// A course of three videos in the stand-in service, and a folder for it.
+class Win32Playlist : public Win32Window {
+ protected:
+  void SetUp() override {
+    Win32Window::SetUp();
+    sublimo::Playlist playlist{"PLkurz", "Kurz", {}};
+    const char* titles[] = {"První", "Druhé: úvod", "Třetí"};
+    for (std::size_t i = 0; i < 3; ++i) {
+      playlist.videos.push_back(
+          {"video0000" + std::to_string(i + 1) + "xy", titles[i], i + 1, true});
+    }
+    _service->playlists["PLkurz"] = playlist;
+    _folder = _directory / "kurz";
+  }
+
+  // Clicks "Generuj" and pumps until the list shows its progress on a
+  // video that waits in the service's hold.
+  void start_held_list() {
+    _service->hold();
+    click(_window->generate_button());
+    ASSERT_TRUE(pump_until(_window->hwnd(), [&] {
+      return _service->waiting() && shown(_window->progress_bar()) &&
+             !text_of(_window->progress_line()).empty();
+    }));
+    pump(_window->hwnd());
+  }
+
+  std::string folder() const { return narrow(_folder.native()); }
+
+  // The three files of the course, as the list names them.
+  std::vector<fs::path> course_files() const {
+    return {_folder / L"01 První.srt", _folder / L"02 Druhé úvod.srt",
+            _folder / L"03 Třetí.srt"};
+  }
+
+  const std::string _playlist_url =
+      "https://www.youtube.com/playlist?list=PLkurz";
+  fs::path _folder;
+};
+
+// A playlist's address makes the second field a folder: its label says so
+// without moving, "Procházet…" picks a folder (the one typed, or the
+// remembered one, Documents at first), and a video's address gives the
+// field its file name back.
+TEST_F(Win32Playlist, AddressSwitchesTheSecondFieldToAFolder) {
+  fs::create_directories(_folder);
+  set_text(_window->url_entry(), VIDEO_URL);
+  set_text(_window->output_entry(), "prednaska.srt");
+  EXPECT_FALSE(_window->folder_mode());
+  EXPECT_EQ(text_of(_window->output_label()), L"Uložit jako:");
+  const Rect label = rect_in_parent(_window->output_label());
+
+  set_text(_window->url_entry(), _playlist_url);
+  EXPECT_TRUE(_window->folder_mode());
+  EXPECT_EQ(text_of(_window->output_label()), L"Uložit do složky:");
+  EXPECT_EQ(text_of(_window->output_entry()), L"");
+  // The label had room for either text from the start: nothing moved.
+  EXPECT_EQ(rect_in_parent(_window->output_label()), label);
+  EXPECT_GE(label.width, text_width(*_window, L"Uložit do složky:"));
+  EXPECT_GE(label.width, text_width(*_window, L"Uložit jako:"));
+
+  // "Procházet…": the folder dialog, first in Documents; the chosen folder
+  // goes into the field. No save dialog.
+  _window->folder_answer = folder();
+  click(_window->browse_button());
+  ASSERT_EQ(_window->folder_proposals.size(), 1u);
+  EXPECT_EQ(_window->folder_proposals[0], documents_folder());
+  EXPECT_EQ(narrow(text_of(_window->output_entry())), folder());
+  EXPECT_TRUE(_window->dialog_proposals.empty());
+
+  // A folder typed is proposed as it is; an empty field proposes the
+  // folder chosen last; a cancelled dialog changes nothing.
+  _window->folder_answer = std::nullopt;
+  set_text(_window->output_entry(), narrow(_directory.native()));
+  click(_window->browse_button());
+  set_text(_window->output_entry(), "");
+  click(_window->browse_button());
+  ASSERT_EQ(_window->folder_proposals.size(), 3u);
+  EXPECT_EQ(_window->folder_proposals[1], narrow(_directory.native()));
+  EXPECT_EQ(_window->folder_proposals[2], folder());
+  EXPECT_EQ(text_of(_window->output_entry()), L"");
+  set_text(_window->output_entry(), folder());
+
+  // Another playlist keeps the folder; a video opened from the list is a
+  // video's address: the file name again, and the save dialog.
+  set_text(_window->url_entry(), _playlist_url + "&jine=1");
+  EXPECT_EQ(narrow(text_of(_window->output_entry())), folder());
+  set_text(_window->url_entry(), VIDEO_URL + "&list=PLkurz");
+  EXPECT_FALSE(_window->folder_mode());
+  EXPECT_EQ(text_of(_window->output_label()), L"Uložit jako:");
+  EXPECT_EQ(text_of(_window->output_entry()), L"prednaska.srt");
+  click(_window->browse_button());
+  EXPECT_EQ(_window->dialog_proposals.size(), 1u);
+  EXPECT_EQ(_window->folder_proposals.size(), 3u);
+  set_text(_window->url_entry(), _playlist_url);
+  EXPECT_EQ(narrow(text_of(_window->output_entry())), folder());
+}
+
+// "Generuj" on a playlist with no folder typed opens the folder dialog
+// first: Cancel ends the press quietly, a chosen folder goes into the field
+// and the list starts.
+TEST_F(Win32Playlist, EmptyFolderFieldOpensTheFolderDialogFirst) {
+  set_text(_window->url_entry(), _playlist_url);
+  set_text(_window->output_entry(), "  ");
+  {
+    WindowBoxReader reader(*_window);
+    click(_window->generate_button());
+    pump(_window->hwnd());
+    EXPECT_FALSE(_window->busy());
+    EXPECT_TRUE(reader.boxes().empty());
+  }
+  ASSERT_EQ(_window->folder_proposals.size(), 1u);
+  EXPECT_EQ(_window->folder_proposals[0], documents_folder());
+  EXPECT_EQ(text_of(_window->output_entry()), L"  ");
+  EXPECT_TRUE(_service->calls().empty());
+
+  // The folder need not exist yet: one level is made.
+  _window->folder_answer = folder();
+  const auto boxes = press_again();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].summary,
+            "Uloženo 3 z 3 titulků do složky „" + folder() + "“.");
+  EXPECT_EQ(_window->folder_proposals.size(), 2u);
+  EXPECT_EQ(narrow(text_of(_window->output_entry())), folder());
+  for (const fs::path& file : course_files()) {
+    EXPECT_TRUE(fs::exists(file)) << narrow(file.native());
+  }
+}
+
+// A short list: the bar and its line while it works (the window grown to
+// make room for them where it had none), the files in the folder, and one
+// box at the end whose "Otevřít složku" opens the folder itself; then the
+// window is as it was.
+TEST_F(Win32Playlist, ShortListWritesItsFilesWithProgress) {
+  set_text(_window->url_entry(), _playlist_url);
+  set_text(_window->output_entry(), folder());
+  const Size idle = client_size(_window->hwnd());
+  EXPECT_EQ(_window->progress_bar(), nullptr);  // made with the first list
+
+  WindowBoxReader reader(*_window, Answer::ne, /*open_folder=*/true);
+  start_held_list();
+  EXPECT_TRUE(_window->busy());
+  EXPECT_EQ(text_of(_window->generate_button()), L"Zastavit");
+  EXPECT_TRUE(IsWindowEnabled(_window->generate_button()));
+  EXPECT_FALSE(IsWindowEnabled(_window->browse_button()));
+  EXPECT_EQ(class_of(_window->progress_bar()), L"msctls_progress32");
+  EXPECT_EQ(bar_range(_window->progress_bar()), std::make_pair(0, 3));
+  EXPECT_EQ(bar_position(_window->progress_bar()), 0);
+  ASSERT_TRUE(shown(_window->progress_line()));
+  // Both lanes have started a video; the line names the later one.
+  const std::wstring line = text_of(_window->progress_line());
+  EXPECT_TRUE(line == L"Video 1 z 3: První" ||
+              line == L"Video 2 z 3: Druhé: úvod")
+      << narrow(line);
+  EXPECT_EQ(reinterpret_cast<HFONT>(
+                SendMessageW(_window->progress_line(), WM_GETFONT, 0, 0)),
+            _window->font());
+
+  // Placed by the layout with the progress, in a window at least as tall
+  // as that needs: grown only where the idle window had no room.
+  const front_end::win32::LayoutMetrics& m = _window->layout_metrics();
+  const Size needed = front_end::win32::minimum_client_size(m, true);
+  const Size client = client_size(_window->hwnd());
+  EXPECT_EQ(client, (Size{idle.width, std::max(idle.height, needed.height)}));
+  const WindowLayout l = lay_out(client, m, true);
+  EXPECT_EQ(rect_in_parent(_window->progress_line()), l.progress_line);
+  EXPECT_EQ(rect_in_parent(_window->progress_bar()), l.progress_bar);
+  EXPECT_EQ(rect_in_parent(_window->output_entry()), l.output_field);
+  EXPECT_EQ(rect_in_parent(_window->generate_button()), l.generate_button);
+  MINMAXINFO limits{};
+  SendMessageW(_window->hwnd(), WM_GETMINMAXINFO, 0,
+               reinterpret_cast<LPARAM>(&limits));
+  RECT frame{0, 0, needed.width, needed.height};
+  AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0,
+                           static_cast<UINT>(_window->dpi()));
+  EXPECT_EQ(limits.ptMinTrackSize.y, frame.bottom - frame.top);
+
+  _service->release();
+  ASSERT_TRUE(pump_until(_window->hwnd(), [&] {
+    return !_window->busy() && !reader.boxes().empty() && !reader.showing();
+  }));
+  pump(_window->hwnd());
+  expect_box(reader.boxes(), "Hotovo",
+             "Uloženo 3 z 3 titulků do složky „" + folder() + "“.", "",
+             IDI_INFORMATION, {"Otevřít složku", "OK"});
+  EXPECT_EQ(_window->folders_opened, std::vector<std::string>{folder()});
+  EXPECT_TRUE(_window->files_shown.empty());
+  const std::string expected = expected_contents();
+  EXPECT_EQ(files_in(_folder).size(), 3u);
+  for (const fs::path& file : course_files()) {
+    EXPECT_EQ(read_file(file), expected) << narrow(file.native());
+  }
+
+  // Idle again: no progress, the window at its earlier size.
+  EXPECT_FALSE(shown(_window->progress_bar()));
+  EXPECT_FALSE(shown(_window->progress_line()));
+  EXPECT_EQ(text_of(_window->generate_button()), L"Generuj");
+  EXPECT_EQ(client_size(_window->hwnd()), idle);
+  const WindowLayout after = lay_out(idle, m);
+  EXPECT_EQ(rect_in_parent(_window->generate_button()), after.generate_button);
+  EXPECT_EQ(rect_in_parent(_window->output_entry()), after.output_field);
+}
+
+// A list whose window the user made tall keeps its size: the progress
+// fits, and the window does not change when the list ends.
+TEST_F(Win32Playlist, TallWindowKeepsItsSize) {
+  RECT frame{};
+  GetWindowRect(_window->hwnd(), &frame);
+  SetWindowPos(_window->hwnd(), nullptr, 0, 0, frame.right - frame.left,
+               frame.bottom - frame.top + 150, SWP_NOMOVE | SWP_NOZORDER);
+  const Size tall = client_size(_window->hwnd());
+  set_text(_window->url_entry(), _playlist_url);
+  set_text(_window->output_entry(), folder());
+  WindowBoxReader reader(*_window);
+  start_held_list();
+  EXPECT_EQ(client_size(_window->hwnd()), tall);
+  EXPECT_EQ(rect_in_parent(_window->progress_bar()),
+            lay_out(tall, _window->layout_metrics(), true).progress_bar);
+  _service->release();
+  ASSERT_TRUE(pump_until(_window->hwnd(), [&] {
+    return !_window->busy() && !reader.boxes().empty() && !reader.showing();
+  }));
+  EXPECT_EQ(client_size(_window->hwnd()), tall);
+}
+
+// Moved to a monitor of 144 DPI while a list runs: the progress takes the
+// new font and its place in the layout, with room for it.
+TEST_F(Win32Playlist, ProgressFollowsTheMonitorsDpi) {
+  set_text(_window->url_entry(), _playlist_url);
+  set_text(_window->output_entry(), folder());
+  WindowBoxReader reader(*_window);
+  start_held_list();
+  RECT window{};
+  GetWindowRect(_window->hwnd(), &window);
+  RECT suggested{window.left, window.top,
+                 window.left + (window.right - window.left) * 3 / 2,
+                 window.top + (window.bottom - window.top) * 3 / 2};
+  SendMessageW(_window->hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144),
+               reinterpret_cast<LPARAM>(&suggested));
+  const front_end::win32::LayoutMetrics& m = _window->layout_metrics();
+  EXPECT_EQ(m.dpi, 144);
+  for (HWND control : {_window->progress_line(), _window->progress_bar()}) {
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)),
+              _window->font());
+  }
+  const Size client = client_size(_window->hwnd());
+  EXPECT_GE(client.height,
+            front_end::win32::minimum_client_size(m, true).height);
+  const WindowLayout l = lay_out(client, m, true);
+  EXPECT_EQ(rect_in_parent(_window->progress_line()), l.progress_line);
+  EXPECT_EQ(rect_in_parent(_window->progress_bar()), l.progress_bar);
+  EXPECT_EQ(rect_in_parent(_window->generate_button()), l.generate_button);
+  EXPECT_EQ(l.progress_bar.height, scale(15, 144));
+  _service->release();
+  ASSERT_TRUE(pump_until(_window->hwnd(), [&] {
+    return !_window->busy() && !reader.boxes().empty() && !reader.showing();
+  }));
+}
+
+// "Zastavit" on a list: the button is disabled and the line says so until
+// the list's box, which says it stopped; at most the two videos in hand
+// are written.
+TEST_F(Win32Playlist, ZastavitStopsAfterTheVideosInHand) {
+  set_text(_window->url_entry(), _playlist_url);
+  set_text(_window->output_entry(), folder());
+  std::vector<std::wstring> line_under_box;
+  BoxReader reader(_window->hwnd(), Answer::ne, false, [&](ShownBox& box) {
+    box.busy = _window->busy();
+    line_under_box.push_back(text_of(_window->progress_line()));
+  });
+  SetFocus(_window->generate_button());
+  start_held_list();
+  click(_window->generate_button());  // "Zastavit"
+  EXPECT_TRUE(_window->busy());
+  EXPECT_FALSE(IsWindowEnabled(_window->generate_button()));
+  EXPECT_EQ(text_of(_window->progress_line()),
+            L"Zastavuji po dokončení rozpracovaných videí…");
+  // The disabled button gave the keyboard focus to the address field.
+  EXPECT_EQ(GetFocus(), _window->url_entry());
+
+  _service->release();
+  ASSERT_TRUE(pump_until(_window->hwnd(), [&] {
+    return !_window->busy() && !reader.boxes().empty() && !reader.showing();
+  }));
+  pump(_window->hwnd());
+  ASSERT_EQ(reader.boxes().size(), 1u);
+  EXPECT_TRUE(reader.boxes()[0].summary.ends_with("Ukládání bylo zastaveno."))
+      << reader.boxes()[0].summary;
+  // The videos finished after "Zastavit" did not take the line back.
+  EXPECT_EQ(line_under_box,
+            std::vector<std::wstring>{
+                L"Zastavuji po dokončení rozpracovaných videí…"});
+  EXPECT_LE(files_in(_folder).size(), 2u);
+  EXPECT_TRUE(IsWindowEnabled(_window->generate_button()));
+  EXPECT_EQ(text_of(_window->generate_button()), L"Generuj");
+  EXPECT_EQ(GetFocus(), _window->generate_button());
+}
+
+// The list's last box: its detail (a line per video not saved) in the
+// detail box; "Otevřít složku" only where something was saved.
+TEST_F(Win32Playlist, LastBoxListsTheVideosNotSaved) {
+  struct BoxCase {
+    const char* name;
+    std::vector<bool> playable;
+    std::string title;
+    std::string summary;
+    std::string detail;
+    LPCWSTR icon;
+    std::vector<std::string> buttons;
+  };
+  const std::string saved_two =
+      "Uloženo 2 z 3 titulků do složky „" + narrow(_folder.native()) + "“.";
+  const std::vector<BoxCase> cases = {
+      {"one not playable",
+       {true, false, true},
+       "Hotovo",
+       saved_two,
+       "2. Druhé: úvod: nelze přehrát",
+       IDI_INFORMATION,
+       {"Otevřít složku", "OK"}},
+      {"none playable",
+       {false, false, false},
+       "Chyba",
+       "Nic se neuložilo.",
+       "1. První: nelze přehrát\n2. Druhé: úvod: nelze přehrát\n"
+       "3. Třetí: nelze přehrát",
+       IDI_ERROR,
+       {"OK"}},
+  };
+  set_text(_window->url_entry(), _playlist_url);
+  set_text(_window->output_entry(), folder());
+  for (const BoxCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t i = 0; i < 3; ++i) {
+      _service->playlists["PLkurz"].videos[i].is_playable = c.playable[i];
+    }
+    const auto boxes = press_again(Answer::ne, /*open_folder=*/true);
+    expect_box(boxes, c.title, c.summary, c.detail, c.icon, c.buttons);
+    remove_tree(_folder);
+  }
+  EXPECT_EQ(_window->folders_opened, std::vector<std::string>{folder()});
+}
+
+// A video opened from a playlist: the question first; "Ano" with a file
+// name typed asks for a folder (proposing the name's folder), which stays
+// out of the field, and saves the list there; "Ne" saves the video alone
+// under the name typed.
+TEST_F(Win32Playlist, VideoOpenedFromAPlaylistAsksFirst) {
+  const std::string typed = narrow((_directory / L"titulky.srt").native());
+  const std::string question =
+      "Adresa patří do seznamu videí „Kurz“ (3 videa). Uložit titulky všech "
+      "videí ze seznamu?";
+  _window->folder_answer = folder();
+  const auto list = press(VIDEO_URL + "&list=PLkurz", typed, Answer::ano);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].summary, question);
+  EXPECT_EQ(list[0].button_texts, (std::vector<std::string>{"Ano", "Ne"}));
+  EXPECT_EQ(list[1].summary,
+            "Uloženo 3 z 3 titulků do složky „" + folder() + "“.");
+  EXPECT_EQ(_window->folder_proposals,
+            std::vector<std::string>{narrow(_directory.native())});
+  EXPECT_EQ(narrow(text_of(_window->output_entry())), typed);
+  EXPECT_EQ(files_in(_folder).size(), 3u);
+  EXPECT_FALSE(fs::exists(typed));
+
+  // Cancelled, the folder dialog ends the press quietly.
+  _window->folder_answer = std::nullopt;
+  remove_tree(_folder);
+  const auto cancelled = press_again(Answer::ano);
+  ASSERT_EQ(cancelled.size(), 1u);
+  EXPECT_EQ(cancelled[0].summary, question);
+  EXPECT_FALSE(fs::exists(_folder));
+  EXPECT_EQ(_window->folder_proposals.size(), 2u);
+
+  const auto single = press_again(Answer::ne);
+  ASSERT_EQ(single.size(), 2u);
+  EXPECT_EQ(single[0].summary, question);
+  EXPECT_EQ(single[1].summary, "Titulky byly uloženy jako " + typed + ".");
+  EXPECT_EQ(read_file(typed), expected_contents());
+  EXPECT_EQ(_window->folder_proposals.size(), 2u);
+  EXPECT_FALSE(fs::exists(_folder));
 }
 
 }  // namespace

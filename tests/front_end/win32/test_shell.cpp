@@ -1,7 +1,7 @@
 // Tests of what the program asks of the shell alone: full paths as Windows
-// resolves them, and Explorer opened on a written file's folder. Run under
-// Wine on a display: Wine's Explorer opens a window of its own, which the
-// test finds and closes.
+// resolves them, Explorer opened on a written file's folder and on a
+// list's folder. Run under Wine on a display: Wine's Explorer opens a
+// window of its own, which the test finds and closes.
 #include "front_end/win32/shell.hpp"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using front_end::win32::full_path;
 using front_end::win32::narrow;
+using front_end::win32::open_folder;
 using front_end::win32::select_in_explorer;
 using window_test::text_of;
 
@@ -93,6 +94,25 @@ HWND other_process_window(const std::wstring& title) {
   return nullptr;
 }
 
+// Closes the Explorer window titled `title` of another process, waited for
+// up to 30 s, and waits for its process to end; false when none came.
+bool close_explorer(const std::wstring& title) {
+  const HWND explorer = other_process_window(title);
+  if (explorer == nullptr) return false;
+  DWORD process_id = 0;
+  GetWindowThreadProcessId(explorer, &process_id);
+  const HANDLE process =
+      OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, process_id);
+  PostMessageW(explorer, WM_CLOSE, 0, 0);
+  if (process != nullptr) {
+    if (WaitForSingleObject(process, 10000) != WAIT_OBJECT_0) {
+      TerminateProcess(process, 1);
+    }
+    CloseHandle(process);
+  }
+  return true;
+}
+
 TEST_F(Shell, ExplorerOpensOnTheFilesFolder) {
   const fs::path folder = _directory / L"Titulky ke stažení";
   fs::create_directories(folder);
@@ -105,19 +125,32 @@ TEST_F(Shell, ExplorerOpensOnTheFilesFolder) {
 
   // Wine's Explorer: its window, titled with the folder's name, in a
   // process of its own, which the test closes again.
-  const HWND explorer = other_process_window(folder.filename().native());
-  ASSERT_NE(explorer, nullptr) << "no Explorer window";
-  DWORD process_id = 0;
-  GetWindowThreadProcessId(explorer, &process_id);
-  const HANDLE process =
-      OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, process_id);
-  PostMessageW(explorer, WM_CLOSE, 0, 0);
-  if (process != nullptr) {
-    if (WaitForSingleObject(process, 10000) != WAIT_OBJECT_0) {
-      TerminateProcess(process, 1);
-    }
-    CloseHandle(process);
-  }
+  EXPECT_TRUE(close_explorer(folder.filename().native()))
+      << "no Explorer window";
+}
+
+// A list's folder is opened itself: Explorer's window is titled with its
+// name, not with the name of the folder above it.
+TEST_F(Shell, ExplorerOpensTheListsFolderItself) {
+  const fs::path folder = _directory / L"Kurz fyziky";
+  fs::create_directories(folder / L"uvnitř");
+  std::ofstream(folder / L"01 Úvod.srt") << "1\n";
+  open_folder(narrow(folder.native()));
+  EXPECT_TRUE(close_explorer(folder.filename().native()))
+      << "no Explorer window";
+}
+
+// Only a folder is opened: a file of that name is neither started nor
+// shown, and a folder that is gone shows nothing.
+TEST_F(Shell, OpenFolderLeavesAnythingButAFolder) {
+  const fs::path file = _directory / L"spustit.bat";
+  std::ofstream(file) << "echo nic > \""
+                      << narrow((_directory / L"spusteno.txt").native())
+                      << "\"\n";
+  EXPECT_FALSE(open_folder(narrow(file.native())));
+  EXPECT_FALSE(open_folder(narrow((_directory / L"smazáno").native())));
+  Sleep(500);
+  EXPECT_FALSE(fs::exists(_directory / L"spusteno.txt"));
 }
 
 TEST_F(Shell, AFileThatIsGoneShowsNothing) {

@@ -40,6 +40,13 @@ const MessageBox SUCCESS{BoxKind::information, "Hotovo", "Uloženo.", "",
                          "C:\\titulky.srt"};
 const MessageBox FAILURE{BoxKind::error, "Chyba", "Video nemá titulky.",
                          "Chyba při získávání přepisu: <b>R&D</b>"};
+// A list's last box: its folder, and a line per video not saved.
+const MessageBox LIST{BoxKind::information,
+                      "Hotovo",
+                      "Uloženo 2 z 3 titulků do složky „C:\\Kurz“.",
+                      "2. Druhé: úvod: nelze přehrát",
+                      "",
+                      "C:\\Kurz"};
 
 TEST_F(TaskDialog, EachButtonGivesItsAnswer) {
   struct AnswerCase {
@@ -57,6 +64,8 @@ TEST_F(TaskDialog, EachButtonGivesItsAnswer) {
       {"success, Otevřít složku", SUCCESS, Answer::ne, true,
        BoxAnswer::open_folder},
       {"success closed", SUCCESS, Answer::close, true, BoxAnswer::ok},
+      {"list, OK", LIST, Answer::ne, false, BoxAnswer::ok},
+      {"list, Otevřít složku", LIST, Answer::ne, true, BoxAnswer::open_folder},
       {"failure, OK", FAILURE, Answer::ne, false, BoxAnswer::ok},
       {"failure closed", FAILURE, Answer::close, false, BoxAnswer::ok},
   };
@@ -92,6 +101,17 @@ TEST_F(TaskDialog, ShowsTheBoxsTextsIconAndButtons) {
        {"OK"},
        IDOK},
       {"failure", FAILURE, IDI_ERROR, {"OK"}, IDOK},
+      {"list saved into a folder",
+       LIST,
+       IDI_INFORMATION,
+       {"Otevřít složku", "OK"},
+       IDOK},
+      // Any box with a folder offers it, whatever its kind.
+      {"failure with a folder",
+       {BoxKind::error, "Chyba", "Nepodařilo se.", "", "", "C:\\Kurz"},
+       IDI_ERROR,
+       {"Otevřít složku", "OK"},
+       IDOK},
   };
   for (const BoxCase& c : cases) {
     SCOPED_TRACE(c.name);
