@@ -157,9 +157,12 @@ void remove_tree(const fs::path& folder) {
 class Win32Window : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Wine reuses process ids from run to run: a tick count makes the
+    // folder this run's own, whatever an earlier run left behind.
     _directory =
         fs::temp_directory_path() /
         ("titulky-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+         std::to_string(GetTickCount64()) + "-" +
          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     remove_tree(_directory);
     fs::create_directories(_directory);

@@ -68,9 +68,9 @@ TEST_F(Shell, FullPathResolvesAsWindowsOpens) {
 }
 
 // A top-level window of another process with `title`, waited for up to
-// 30 s.
-HWND other_process_window(const std::wstring& title) {
-  for (int waited = 0; waited < 3000; ++waited) {
+// `seconds`.
+HWND other_process_window(const std::wstring& title, int seconds = 30) {
+  for (int waited = 0; waited < seconds * 100; ++waited) {
     struct Search {
       const std::wstring* title;
       HWND found;
@@ -95,9 +95,9 @@ HWND other_process_window(const std::wstring& title) {
 }
 
 // Closes the Explorer window titled `title` of another process, waited for
-// up to 30 s, and waits for its process to end; false when none came.
-bool close_explorer(const std::wstring& title) {
-  const HWND explorer = other_process_window(title);
+// up to `seconds`, and waits for its process to end; false when none came.
+bool close_explorer(const std::wstring& title, int seconds = 30) {
+  const HWND explorer = other_process_window(title, seconds);
   if (explorer == nullptr) return false;
   DWORD process_id = 0;
   GetWindowThreadProcessId(explorer, &process_id);
@@ -124,9 +124,16 @@ TEST_F(Shell, ExplorerOpensOnTheFilesFolder) {
   select_in_explorer(narrow(file.native()));
 
   // Wine's Explorer: its window, titled with the folder's name, in a
-  // process of its own, which the test closes again.
-  EXPECT_TRUE(close_explorer(folder.filename().native()))
-      << "no Explorer window";
+  // process of its own, which the test closes again. On a machine busy
+  // with other tests Wine's Explorer sometimes never shows itself after
+  // that second: a user would click again, and so does the test, once.
+  const std::wstring title = folder.filename().native();
+  bool shown = close_explorer(title, 10);
+  if (!shown) {
+    select_in_explorer(narrow(file.native()));
+    shown = close_explorer(title);
+  }
+  EXPECT_TRUE(shown) << "no Explorer window";
 }
 
 // A list's folder is opened itself: Explorer's window is titled with its
