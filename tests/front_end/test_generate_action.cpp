@@ -18,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -312,6 +313,9 @@ class ScriptedChannel : public front_end::Channel {
   }
   std::vector<Progress> progress_shown() const { return locked(_progress); }
   std::vector<std::string> written_files() const { return locked(_written); }
+  std::vector<front_end::FailureReport> failures() const {
+    return locked(_failures);
+  }
 
   void progress(const Progress& progress) override {
     const std::lock_guard lock(_mutex);
@@ -343,6 +347,10 @@ class ScriptedChannel : public front_end::Channel {
     const std::lock_guard lock(_mutex);
     _written.push_back(file);
   }
+  void failed(const front_end::FailureReport& report) override {
+    const std::lock_guard lock(_mutex);
+    _failures.push_back(report);
+  }
 
  private:
   template <typename T>
@@ -357,6 +365,7 @@ class ScriptedChannel : public front_end::Channel {
   std::vector<std::string> _folder_proposals;
   std::vector<Progress> _progress;
   std::vector<std::string> _written;
+  std::vector<front_end::FailureReport> _failures;
 };
 
 // ------------------------------------------------------------ the action
@@ -834,9 +843,13 @@ TEST_F(Action, FailuresGiveTheirSummaryAndTheirTextAsTheDetail) {
         [&](const sublimo::Transcript&) -> std::vector<TranscriptEntry> {
       std::rethrow_exception(c.failure);
     };
-    EXPECT_EQ(run(), (MessageBox{BoxKind::error, "Chyba", c.summary,
-                                 detail_of(c.failure)}));
+    const MessageBox expected{BoxKind::error, "Chyba", c.summary,
+                              detail_of(c.failure)};
+    EXPECT_EQ(run(), expected);
     EXPECT_EQ(front_end::failure_kind(c.failure), c.kind);
+    // Reported as it happened, with its kind, before the box.
+    EXPECT_EQ(_channel.failures().back(),
+              (front_end::FailureReport{0, {}, expected, c.kind}));
     EXPECT_FALSE(fs::exists(_output + ".srt"));
   }
   // The same after "Ano": the translation's failures.
@@ -1062,6 +1075,28 @@ TEST_F(List, FetchesEveryPlayableVideoIntoNumberedFiles) {
     EXPECT_TRUE(lines.count("Video 1 z 6: Úvod"));
     EXPECT_TRUE(lines.count("Video 4 z 6: Chyba: 404?"));
     EXPECT_FALSE(lines.count("Video 3 z 6: Smazané video"));
+
+    // Each video not saved reported once, as it happened, with its box.
+    std::map<std::size_t, front_end::FailureReport> reports;
+    for (const front_end::FailureReport& report : channel.failures()) {
+      EXPECT_TRUE(reports.emplace(report.position, report).second)
+          << report.position;
+    }
+    std::vector<std::size_t> reported;
+    for (const auto& [position, report] : reports) {
+      reported.push_back(position);
+    }
+    const std::vector<std::size_t> expected_reports =
+        yes ? std::vector<std::size_t>{3, 4}
+            : std::vector<std::size_t>{2, 3, 4, 6};
+    EXPECT_EQ(reported, expected_reports);
+    EXPECT_EQ(reports[3].title, "Smazané video");
+    EXPECT_EQ(reports[3].box.summary, "Video nelze přehrát.");
+    EXPECT_EQ(reports[4].title, "Chyba: 404?");
+    EXPECT_EQ(reports[4].box.summary, UNAVAILABLE);
+    EXPECT_TRUE(reports[4].box.detail.starts_with(ERROR_PREFIX))
+        << reports[4].box.detail;
+    EXPECT_EQ(reports[4].kind, front_end::FailureKind::other);
   }
 }
 
@@ -1122,6 +1157,14 @@ TEST_F(List, NothingSavedIsAnError) {
     throw sublimo::detail::TransportError("cannot get " + id);
   };
   const std::optional<MessageBox> box = run(playlist_url(), _folder);
+  // The connection's failures are reported as such.
+  ASSERT_EQ(_channel.failures().size(), 6u);
+  for (const front_end::FailureReport& report : _channel.failures()) {
+    EXPECT_EQ(report.kind, report.position == 3
+                               ? front_end::FailureKind::other
+                               : front_end::FailureKind::connection)
+        << report.position;
+  }
   EXPECT_EQ(box->kind, BoxKind::error);
   EXPECT_EQ(box->title, "Chyba");
   EXPECT_EQ(box->summary, "Nic se neuložilo.");
@@ -1135,6 +1178,8 @@ TEST_F(List, AListThatCannotBeReadGivesItsBox) {
             "Seznam videí není dostupný. Zkontrolujte adresu: seznam možná "
             "neexistuje nebo je soukromý.");
   EXPECT_EQ(box->kind, BoxKind::error);
+  const std::vector<front_end::FailureReport> reports = {{0, {}, *box}};
+  EXPECT_EQ(_channel.failures(), reports);
 }
 
 // Equal titles get numbered names; the position's digits follow the list.
