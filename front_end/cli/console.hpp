@@ -21,6 +21,12 @@ enum class Stream { output, error };
 // there, which cannot hold every name); Linux takes argv as it is.
 std::vector<std::string> program_arguments(int argc, char** argv);
 
+// Called first: on Windows, DLLs are loaded from System32 alone (the
+// network's DLLs load with the first fetch, and would otherwise be looked
+// for first in the program's folder, often Downloads, where any file of
+// that name would be run). Nothing on Linux. Throws when Windows refuses.
+void load_dlls_from_system32_only();
+
 // Whether `stream`, or standard input, is a terminal (a console window).
 bool is_terminal(Stream stream);
 bool input_is_terminal();

@@ -49,6 +49,8 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }
 
+void load_dlls_from_system32_only() {}
+
 bool is_terminal(Stream stream) { return ::isatty(descriptor(stream)) == 1; }
 
 bool input_is_terminal() { return ::isatty(STDIN_FILENO) == 1; }

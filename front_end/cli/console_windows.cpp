@@ -101,6 +101,14 @@ std::vector<std::string> program_arguments(int, char**) {
   return result;
 }
 
+void load_dlls_from_system32_only() {
+  if (::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) == 0) {
+    throw std::system_error(static_cast<int>(::GetLastError()),
+                            sublimo::detail::windows_category(),
+                            "cannot restrict where DLLs are loaded from");
+  }
+}
+
 bool is_terminal(Stream stream) { return is_console(handle_of(stream)); }
 
 bool input_is_terminal() {

@@ -259,6 +259,8 @@ int run_options(const Options& options) {
 
 int run(const std::vector<std::string>& arguments) {
   try {
+    // Before anything loads a DLL.
+    load_dlls_from_system32_only();
     const Parsed parsed = parse_options(std::vector<std::string>(
         arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()));
     if (std::holds_alternative<ShowHelp>(parsed)) {
@@ -275,8 +277,8 @@ int run(const std::vector<std::string>& arguments) {
     }
     return run_options(std::get<Options>(parsed));
   } catch (const std::exception& e) {
-    // Only running out of memory, or the system refusing to catch
-    // Ctrl+C, comes here.
+    // Only running out of memory, or the system refusing to catch Ctrl+C
+    // or to restrict the DLL search, comes here.
     write_text(Stream::error, std::string(PROGRAM) + e.what() + "\n");
     return 1;
   }

@@ -140,8 +140,8 @@ class ChildProcess {
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
-    const int failed = ::posix_spawn(&_pid, argv[0], &actions, nullptr,
-                                     argv.data(), envp.data());
+    const int failed = ::posix_spawnp(&_pid, argv[0], &actions, nullptr,
+                                      argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
       throw std::system_error(failed, std::generic_category(),
