@@ -133,13 +133,15 @@ void TerminalChannel::written(const std::string& file) {
 }
 
 void TerminalChannel::failed(const FailureReport& report) {
+  std::size_t total = 0;
   {
     const std::lock_guard lock(_mutex);
     _failures.push_back(report.kind);
+    total = _total;
   }
   // Outside a list the box says it, at the end.
   if (report.position == 0) return;
-  std::string line = counter(report.position, _total) + report.title + ": " +
+  std::string line = counter(report.position, total) + report.title + ": " +
                      report.box.summary;
   if (_settings.verbose && !report.box.detail.empty()) {
     line += "\n" + indented(report.box.detail);

@@ -5,7 +5,7 @@
 // addresses. Prints each run's wall time and peak memory (maximum resident
 // set size) and their medians.
 //
-// Usage: bench_cli_list CLI_UNDER_TEST [RUNS]
+// Usage: measure_cli_list CLI_UNDER_TEST [RUNS]
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -91,7 +91,7 @@ T median(std::vector<T> values) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::cerr << "usage: bench_cli_list CLI_UNDER_TEST [RUNS]\n";
+    std::cerr << "usage: measure_cli_list CLI_UNDER_TEST [RUNS]\n";
     return 2;
   }
   const std::string cli = argv[1];
