@@ -2,12 +2,15 @@
 // a playlist) or a list file, and the exit status.
 #include "front_end/cli/run.hpp"
 
+#include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
-#include "front_end/action_texts.hpp"
 #include "front_end/cli/console.hpp"
 #include "front_end/cli/options.hpp"
 #include "front_end/cli/terminal_channel.hpp"
@@ -30,15 +33,6 @@ void usage_error(const std::string& message) {
                                 "\nNápověda: titulky-cli --help\n");
 }
 
-// A box shown before any request (a refused name, a folder that cannot
-// be made): the usage's error.
-int refused(const MessageBox& box, bool verbose) {
-  std::string text = "Chyba: " + box.summary + "\n";
-  if (verbose && !box.detail.empty()) text += "  " + box.detail + "\n";
-  write_text(Stream::error, text);
-  return USAGE;
-}
-
 // A video id typed alone ("dQw4w9WgXcQ"): worth a hint, as the action
 // takes addresses only.
 bool looks_like_bare_id(std::string_view text) {
@@ -51,6 +45,8 @@ bool looks_like_bare_id(std::string_view text) {
   return true;
 }
 
+// A box as standard error shows it: "Chyba: " before a failure's summary,
+// and with -v its detail under it, indented.
 std::string failure_text(const MessageBox& box, bool verbose) {
   std::string text =
       box.kind == BoxKind::error ? "Chyba: " + box.summary : box.summary;
@@ -62,6 +58,13 @@ std::string failure_text(const MessageBox& box, bool verbose) {
     }
   }
   return text;
+}
+
+// A box shown before any request (a refused name, a folder that cannot
+// be made): the usage's status.
+int refused(const MessageBox& box, bool verbose) {
+  write_text(Stream::error, failure_text(box, verbose) + "\n");
+  return USAGE;
 }
 
 // Runs `work` on this thread; the summary and the exit status.
