@@ -73,8 +73,9 @@ Measured measure(const std::string& cli, const bench::ListService& service,
   measured.status = finished.status;
   measured.seconds = wall_seconds(finished.error);
   measured.peak_kib = peak_kib(finished.error);
-  for ([[maybe_unused]] const auto& entry :
-       fs::directory_iterator(folder / "out")) {
+  std::error_code error;
+  for (auto entry = fs::directory_iterator(folder / "out", error);
+       !error && entry != fs::directory_iterator(); entry.increment(error)) {
     ++measured.files;
   }
   if (finished.status != 0) std::cerr << finished.error;
@@ -94,7 +95,8 @@ int main(int argc, char** argv) {
     std::cerr << "usage: measure_cli_list CLI_UNDER_TEST [RUNS]\n";
     return 2;
   }
-  const std::string cli = argv[1];
+  // The program runs in a folder of its own.
+  const std::string cli = fs::absolute(argv[1]).string();
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   const bench::ListService service;
   const test_support::TempDir folder;
