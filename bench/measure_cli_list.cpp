@@ -5,7 +5,9 @@
 // addresses. Prints each run's wall time and peak memory (maximum resident
 // set size) and their medians.
 //
-// Usage: measure_cli_list CLI_UNDER_TEST [RUNS]
+// Usage: measure_cli_list CLI_UNDER_TEST [RUNS [ADDRESSES]]
+// (ADDRESSES: how many lines the file has, 200 by default, to see how the
+// peak follows the list's length)
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -92,16 +94,17 @@ T median(std::vector<T> values) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::cerr << "usage: measure_cli_list CLI_UNDER_TEST [RUNS]\n";
+    std::cerr << "usage: measure_cli_list CLI_UNDER_TEST [RUNS [ADDRESSES]]\n";
     return 2;
   }
   // The program runs in a folder of its own.
   const std::string cli = fs::absolute(argv[1]).string();
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const int addresses = argc > 3 ? std::max(1, std::atoi(argv[3])) : 200;
   const bench::ListService service;
   const test_support::TempDir folder;
   std::string list;
-  for (int i = 1; i <= 200; ++i) {
+  for (int i = 1; i <= addresses; ++i) {
     std::string id = "vid" + std::to_string(i);
     id.resize(11, '_');
     list += "https://www.youtube.com/watch?v=" + id + "\n";
@@ -111,7 +114,8 @@ int main(int argc, char** argv) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> forms = {
       {"a playlist of 200 videos",
        {"https://www.youtube.com/playlist?list=PLabc"}},
-      {"a file of 200 addresses", {"-i", "adresy.txt"}},
+      {"a file of " + std::to_string(addresses) + " addresses",
+       {"-i", "adresy.txt"}},
   };
   bool ok = true;
   for (const auto& [name, arguments] : forms) {
@@ -123,7 +127,9 @@ int main(int argc, char** argv) {
                 << " s, peak " << measured.peak_kib / 1024.0 << " MiB, "
                 << measured.files << " files, status " << measured.status
                 << "\n";
-      ok = ok && measured.status == 0 && measured.files == 200;
+      const std::size_t expected =
+          arguments.front() == "-i" ? static_cast<std::size_t>(addresses) : 200;
+      ok = ok && measured.status == 0 && measured.files == expected;
       seconds.push_back(measured.seconds);
       peaks.push_back(measured.peak_kib);
     }
