@@ -156,10 +156,16 @@ std::optional<std::string> read_answer() {
     std::string bytes;
     char c = 0;
     DWORD got = 0;
-    while (::ReadFile(input, &c, 1, &got, nullptr) != 0 && got == 1 &&
-           c != '\n') {
+    bool ended = false;
+    while (true) {
+      if (::ReadFile(input, &c, 1, &got, nullptr) == 0 || got == 0) {
+        ended = true;
+        break;
+      }
+      if (c == '\n') break;
       bytes += c;
     }
+    if (ended && bytes.empty()) return std::nullopt;
     return bytes;
   }
   while (!line.empty() && (line.back() == L'\n' || line.back() == L'\r')) {
