@@ -295,6 +295,7 @@ Návratové hodnoty:
   4    YouTube z tohoto připojení odmítá další požadavky
   130  přerušeno klávesami Ctrl+C: rozpracovaná videa seznamu se
        dokončí, další se nezačnou (druhé Ctrl+C ukončí program ihned)
+Sedí-li jich víc, platí první z řady 130, 4, 3, 1.
 )";
 }
 
