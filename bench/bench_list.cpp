@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/fixtures.hpp"
+#include "bench/list_service.hpp"
 #include "front_end/list_work.hpp"
 #include "front_end/srt_writer.hpp"
 #include "front_end/youtube_service.hpp"
@@ -22,59 +22,8 @@
 
 namespace {
 
-constexpr auto ANSWER_DELAY = std::chrono::milliseconds(50);
-constexpr std::size_t WATCH_PAGE_SIZE = 200'000;
-
-// The service: the playlist's page, its continuation, every video's watch
-// page and document, each after the delay.
-struct Service {
-  std::string page = bench::playlist_page();
-  std::string continuation = bench::continuation_answer();
-  std::string document = bench::timed_text_document(600);
-  test_support::LocalServer youtube;
-  test_support::HostRouting routing{youtube};
-
-  Service() {
-    const auto later = [] { std::this_thread::sleep_for(ANSWER_DELAY); };
-    youtube.on_get("/playlist", [this, later](const httplib::Request&,
-                                              httplib::Response& response) {
-      later();
-      test_support::send_exactly(response, page, "text/html; charset=utf-8");
-    });
-    // The first continuation brings entries 101 to 200; the one it names
-    // in turn brings nothing more.
-    youtube.on_post("/youtubei/v1/browse", [this, later](
-                                               const httplib::Request& request,
-                                               httplib::Response& response) {
-      later();
-      const bool first =
-          request.body.find("4qmFsgKFARIkVkxQTGFiYw") != std::string::npos;
-      test_support::send_exactly(
-          response,
-          first
-              ? continuation
-              : R"({"onResponseReceivedActions":[{"appendContinuationItemsAction":{"continuationItems":[]}}]})",
-          "application/json");
-    });
-    youtube.on_get("/watch", [later](const httplib::Request& request,
-                                     httplib::Response& response) {
-      later();
-      test_support::send_exactly(
-          response,
-          bench::watch_page(request.get_param_value("v"), WATCH_PAGE_SIZE),
-          "text/html; charset=utf-8");
-    });
-    youtube.on_get("/api/timedtext", [this, later](
-                                         const httplib::Request&,
-                                         httplib::Response& response) {
-      later();
-      test_support::send_exactly(response, document, "text/xml; charset=utf-8");
-    });
-  }
-};
-
-Service& service() {
-  static Service instance;
+bench::ListService& service() {
+  static bench::ListService instance;
   return instance;
 }
 

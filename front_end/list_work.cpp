@@ -39,6 +39,9 @@ std::vector<ListItem> items_of(const sublimo::Playlist& playlist) {
   return items;
 }
 
+// Why an unplayable video was not saved, in a failure's report.
+constexpr const char* UNPLAYABLE = "Video nelze přehrát.";
+
 std::string shown_title(const ListItem& item) {
   return item.title.empty() ? item.video_id : item.title;
 }
@@ -107,17 +110,39 @@ struct ListWork::Run {
   // stopped. Unplayable ones on the way are counted as skipped.
   std::optional<std::size_t> take(Channel& channel) {
     const bool stop = channel.stop_requested();
-    const std::lock_guard lock(mutex);
-    if (stop) stopped = true;
-    while (next < items.size() && !items[next].is_playable) {
-      results[next].state = State::unplayable;
-      ++done;
-      ++next;
+    std::vector<std::size_t> skipped;
+    std::optional<std::size_t> taken;
+    {
+      const std::lock_guard lock(mutex);
+      if (stop) stopped = true;
+      while (next < items.size() && !items[next].is_playable) {
+        results[next].state = State::unplayable;
+        skipped.push_back(next);
+        ++done;
+        ++next;
+      }
+      if (!stopped && !refused && !abandoned && next < items.size()) {
+        taken = next++;
+      }
     }
-    if (stopped || refused || abandoned || next == items.size()) {
-      return std::nullopt;
+    for (const std::size_t index : skipped) {
+      report(channel, {items[index].position, shown_title(items[index]),
+                       MessageBox{BoxKind::error, "Chyba", UNPLAYABLE}});
     }
-    return next++;
+    return taken;
+  }
+
+  // Tells `channel` of a video not saved; outside the lock, as the
+  // channel may take its time.
+  void report(Channel& channel, const FailureReport& failure) {
+    try {
+      channel.failed(failure);
+    } catch (const Abandoned&) {
+      const std::lock_guard lock(mutex);
+      abandoned = true;
+      decided.notify_all();
+      throw;
+    }
   }
 
   // Whether to machine-translate: asked once, by the first lane that needs
@@ -158,11 +183,12 @@ struct ListWork::Run {
     Result result;
     std::string file;
     bool writing = false;
+    std::string title = item.title;
+    MessageBox failure{BoxKind::error, {}, {}};
     try {
       const sublimo::TranscriptList catalogue =
           service.list_transcripts(item.video_id);
-      const std::string title =
-          item.title.empty() ? catalogue.title() : item.title;
+      if (title.empty()) title = catalogue.title();
       std::string name = names[index];
       if (name.empty())
         name = taken.claim(title_file_name(title, item.video_id));
@@ -181,14 +207,22 @@ struct ListWork::Run {
       throw;
     } catch (...) {
       result.state = State::failed;
-      result.summary = current_failure_box(file, writing).summary;
+      failure = current_failure_box(file, writing);
+      result.summary = failure.summary;
       result.kind = failure_kind(std::current_exception());
     }
     if (result.state == State::saved) channel.written(file);
-    const std::lock_guard lock(mutex);
-    if (result.kind == FailureKind::refused) refused = true;
-    results[index] = std::move(result);
-    ++done;
+    const FailureKind kind = result.kind;
+    {
+      const std::lock_guard lock(mutex);
+      if (result.kind == FailureKind::refused) refused = true;
+      results[index] = std::move(result);
+      ++done;
+    }
+    if (!failure.summary.empty()) {
+      report(channel, {item.position, title.empty() ? item.video_id : title,
+                       std::move(failure), kind});
+    }
   }
 
   void lane(CaptionService& service, Channel& channel) {
@@ -294,7 +328,12 @@ std::optional<MessageBox> ListWork::run(Channel& channel) {
     } catch (const Abandoned&) {
       throw;
     } catch (...) {
-      return current_failure_box({});
+      FailureReport report{0,
+                           {},
+                           current_failure_box({}),
+                           failure_kind(std::current_exception())};
+      channel.failed(report);
+      return std::move(report.box);
     }
   } else if (const auto* playlist = std::get_if<sublimo::Playlist>(&_source)) {
     items = items_of(*playlist);

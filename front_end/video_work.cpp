@@ -28,6 +28,16 @@ std::optional<sublimo::Transcript> translation_source(
   return std::nullopt;
 }
 
+// The failure being handled as its box, told to `channel` first.
+MessageBox reported(Channel& channel, const std::string& file, bool writing) {
+  FailureReport report{0,
+                       {},
+                       current_failure_box(file, writing),
+                       failure_kind(std::current_exception())};
+  channel.failed(report);
+  return std::move(report.box);
+}
+
 }  // namespace
 
 Fetched fetch_wanted(CaptionService& service,
@@ -91,14 +101,14 @@ std::optional<MessageBox> VideoWork::run(Channel& channel) {
   } catch (const Abandoned&) {
     throw;
   } catch (...) {
-    return current_failure_box(file);
+    return reported(channel, file, /*writing=*/false);
   }
   try {
     channel.write(fetched.entries, file);
   } catch (const Abandoned&) {
     throw;
   } catch (...) {
-    return current_failure_box(file, /*writing=*/true);
+    return reported(channel, file, /*writing=*/true);
   }
   channel.written(file);
   return MessageBox{BoxKind::information,

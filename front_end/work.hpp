@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "front_end/failures.hpp"
 #include "front_end/message_box.hpp"
 #include "sublimo/sublimo.hpp"
 
@@ -67,6 +68,19 @@ struct Progress {
 // "Video 3 z 25: Přednáška 3"; "" before any video has started.
 std::string progress_line(const Progress& progress);
 
+// A video that was not saved, or a list that could not be read, as the
+// command line reports it when it happens: which one, the box a single
+// video would show for it, and the kind of its failure (for the exit
+// status).
+struct FailureReport {
+  std::size_t position = 0;  // in its list, from 1; 0 outside a list
+  std::string title;         // the video's as shown; empty outside a list
+  MessageBox box;
+  FailureKind kind = FailureKind::other;
+
+  friend bool operator==(const FailureReport&, const FailureReport&) = default;
+};
+
 // How work talks to its user while it runs. Called on the work's threads
 // (a list's two at once); each call may throw Abandoned.
 class Channel {
@@ -91,6 +105,10 @@ class Channel {
                      const std::string& file) = 0;
   // `file` has been written.
   virtual void written(const std::string& /*file*/) {}
+  // A failure, as it happens: each video of a list not saved (unplayable
+  // ones too), a single video's failure and a list that cannot be read,
+  // each before its box. The windows show the boxes alone.
+  virtual void failed(const FailureReport& /*report*/) {}
 };
 
 // One press's work, from its first request to its last box.

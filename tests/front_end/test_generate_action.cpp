@@ -18,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -312,6 +313,9 @@ class ScriptedChannel : public front_end::Channel {
   }
   std::vector<Progress> progress_shown() const { return locked(_progress); }
   std::vector<std::string> written_files() const { return locked(_written); }
+  std::vector<front_end::FailureReport> failures() const {
+    return locked(_failures);
+  }
 
   void progress(const Progress& progress) override {
     const std::lock_guard lock(_mutex);
@@ -343,6 +347,10 @@ class ScriptedChannel : public front_end::Channel {
     const std::lock_guard lock(_mutex);
     _written.push_back(file);
   }
+  void failed(const front_end::FailureReport& report) override {
+    const std::lock_guard lock(_mutex);
+    _failures.push_back(report);
+  }
 
  private:
   template <typename T>
@@ -357,6 +365,7 @@ class ScriptedChannel : public front_end::Channel {
   std::vector<std::string> _folder_proposals;
   std::vector<Progress> _progress;
   std::vector<std::string> _written;
+  std::vector<front_end::FailureReport> _failures;
 };
 
 // ------------------------------------------------------------ the action
@@ -834,9 +843,13 @@ TEST_F(Action, FailuresGiveTheirSummaryAndTheirTextAsTheDetail) {
         [&](const sublimo::Transcript&) -> std::vector<TranscriptEntry> {
       std::rethrow_exception(c.failure);
     };
-    EXPECT_EQ(run(), (MessageBox{BoxKind::error, "Chyba", c.summary,
-                                 detail_of(c.failure)}));
+    const MessageBox expected{BoxKind::error, "Chyba", c.summary,
+                              detail_of(c.failure)};
+    EXPECT_EQ(run(), expected);
     EXPECT_EQ(front_end::failure_kind(c.failure), c.kind);
+    // Reported as it happened, with its kind, before the box.
+    EXPECT_EQ(_channel.failures().back(),
+              (front_end::FailureReport{0, {}, expected, c.kind}));
     EXPECT_FALSE(fs::exists(_output + ".srt"));
   }
   // The same after "Ano": the translation's failures.
@@ -1062,6 +1075,28 @@ TEST_F(List, FetchesEveryPlayableVideoIntoNumberedFiles) {
     EXPECT_TRUE(lines.count("Video 1 z 6: Úvod"));
     EXPECT_TRUE(lines.count("Video 4 z 6: Chyba: 404?"));
     EXPECT_FALSE(lines.count("Video 3 z 6: Smazané video"));
+
+    // Each video not saved reported once, as it happened, with its box.
+    std::map<std::size_t, front_end::FailureReport> reports;
+    for (const front_end::FailureReport& report : channel.failures()) {
+      EXPECT_TRUE(reports.emplace(report.position, report).second)
+          << report.position;
+    }
+    std::vector<std::size_t> reported;
+    for (const auto& [position, report] : reports) {
+      reported.push_back(position);
+    }
+    const std::vector<std::size_t> expected_reports =
+        yes ? std::vector<std::size_t>{3, 4}
+            : std::vector<std::size_t>{2, 3, 4, 6};
+    EXPECT_EQ(reported, expected_reports);
+    EXPECT_EQ(reports[3].title, "Smazané video");
+    EXPECT_EQ(reports[3].box.summary, "Video nelze přehrát.");
+    EXPECT_EQ(reports[4].title, "Chyba: 404?");
+    EXPECT_EQ(reports[4].box.summary, UNAVAILABLE);
+    EXPECT_TRUE(reports[4].box.detail.starts_with(ERROR_PREFIX))
+        << reports[4].box.detail;
+    EXPECT_EQ(reports[4].kind, front_end::FailureKind::other);
   }
 }
 
@@ -1094,31 +1129,50 @@ TEST_F(List, StoppedMidwayKeepsWhatIsWrittenAndSaysSo) {
       << box->detail;
 }
 
+// YouTube refusing further requests stops the list: no video is started
+// after the refusal. With one lane the order is fixed: video 1 saved,
+// video 2 refused, the rest left; with two, the other lane may finish a
+// video it took before the refusal arrived.
 TEST_F(List, TooManyRequestsStopsTheListAtOnce) {
   _service->descriptions.clear();
   _service->listing = [](const std::string& id) {
     if (id == "video00002b") throw sublimo::TooManyRequests(id);
   };
-  const std::optional<MessageBox> box = run(playlist_url(), _folder);
+  sublimo::Playlist course = _service->playlists["PLkurz"];
+  fs::create_directories(from_utf8(_folder));
+  front_end::ListWork one_lane(_service, _settings, _folder, course);
+  one_lane.set_lanes(1);
+  const std::optional<MessageBox> box = one_lane.run(_channel);
   ASSERT_TRUE(box);
-  // Video 1 (and maybe the one the other lane held) saved; the rest not
-  // started.
-  const std::size_t saved = names_in(_folder).size();
-  EXPECT_GE(saved, 1u);
-  EXPECT_LE(saved, 2u);
-  EXPECT_TRUE(box->summary.starts_with(
-      "Uloženo " + std::to_string(saved) + " z 6 titulků do složky „" +
-      _folder +
-      "“. YouTube teď z tohoto připojení odmítá další požadavky a "
-      "chce ověřit, že nejste robot; zbýv"))
-      << box->summary;
-  EXPECT_TRUE(box->summary.ends_with(". Zkuste to později.")) << box->summary;
-  EXPECT_NE(box->detail.find("2. Bez češtiny: " + REFUSED), std::string::npos)
-      << box->detail;
-  EXPECT_NE(box->detail.find("6. Také bez češtiny: neuloženo, YouTube "
-                             "odmítl další požadavky"),
-            std::string::npos)
-      << box->detail;
+  EXPECT_EQ(names_in(_folder), std::set<std::string>{"01 Úvod.srt"});
+  EXPECT_EQ(box->summary,
+            "Uloženo 1 z 6 titulků do složky „" + _folder +
+                "“. YouTube teď z tohoto připojení odmítá další požadavky a "
+                "chce ověřit, že nejste robot; zbývají 3 videa. Zkuste to "
+                "později.");
+  EXPECT_EQ(box->detail,
+            "2. Bez češtiny: " + REFUSED +
+                "\n3. Smazané video: nelze přehrát"
+                "\n4. Chyba: 404?: neuloženo, YouTube odmítl další požadavky"
+                "\n5. Závěr: neuloženo, YouTube odmítl další požadavky"
+                "\n6. Také bez češtiny: neuloženo, YouTube odmítl další "
+                "požadavky");
+  EXPECT_TRUE(one_lane.outcome().refused);
+  // Nothing listed after the refusal.
+  EXPECT_EQ(_service->calls(),
+            (std::vector<std::string>{
+                "list video00001a",
+                "fetch cs https://www.youtube.com/api/timedtext?v=Ab3_De6-Gh9"
+                "&lang=cs",
+                "list video00002b"}));
+
+  // Two lanes: at most the video the other lane held is saved besides.
+  fs::remove_all(from_utf8(_folder));
+  const std::optional<MessageBox> two = run(playlist_url(), _folder);
+  ASSERT_TRUE(two);
+  EXPECT_NE(two->detail.find("2. Bez češtiny: " + REFUSED), std::string::npos)
+      << two->detail;
+  EXPECT_TRUE(two->summary.ends_with(". Zkuste to později.")) << two->summary;
 }
 
 TEST_F(List, NothingSavedIsAnError) {
@@ -1126,6 +1180,14 @@ TEST_F(List, NothingSavedIsAnError) {
     throw sublimo::detail::TransportError("cannot get " + id);
   };
   const std::optional<MessageBox> box = run(playlist_url(), _folder);
+  // The connection's failures are reported as such.
+  ASSERT_EQ(_channel.failures().size(), 6u);
+  for (const front_end::FailureReport& report : _channel.failures()) {
+    EXPECT_EQ(report.kind, report.position == 3
+                               ? front_end::FailureKind::other
+                               : front_end::FailureKind::connection)
+        << report.position;
+  }
   EXPECT_EQ(box->kind, BoxKind::error);
   EXPECT_EQ(box->title, "Chyba");
   EXPECT_EQ(box->summary, "Nic se neuložilo.");
@@ -1139,6 +1201,8 @@ TEST_F(List, AListThatCannotBeReadGivesItsBox) {
             "Seznam videí není dostupný. Zkontrolujte adresu: seznam možná "
             "neexistuje nebo je soukromý.");
   EXPECT_EQ(box->kind, BoxKind::error);
+  const std::vector<front_end::FailureReport> reports = {{0, {}, *box}};
+  EXPECT_EQ(_channel.failures(), reports);
 }
 
 // Equal titles get numbered names; the position's digits follow the list.

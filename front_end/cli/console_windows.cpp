@@ -1,0 +1,207 @@
+// The console seam on Windows: the command line in UTF-16, WriteConsoleW
+// of wide text to a console and UTF-8 bytes to a pipe or file, the
+// console's size, ReadConsoleW for an answer, and the console's control
+// handler for Ctrl+C.
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <system_error>
+
+#include "front_end/cli/console.hpp"
+#include "platform/windows.hpp"
+
+namespace front_end::cli {
+
+namespace {
+
+std::atomic<bool> interrupt_seen{false};
+std::atomic<bool> notice_on_terminal{false};
+
+constexpr wchar_t NOTICE[] =
+    L"Přerušeno: rozpracovaná videa se dokončí, další se nezačnou. Dalším "
+    L"Ctrl+C program ukončíte ihned.\r\n";
+
+HANDLE handle_of(Stream stream) {
+  return ::GetStdHandle(stream == Stream::output ? STD_OUTPUT_HANDLE
+                                                 : STD_ERROR_HANDLE);
+}
+
+bool is_console(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         ::GetConsoleMode(handle, &mode) != 0;
+}
+
+void write_bytes(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    const DWORD chunk =
+        static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
+    if (::WriteFile(handle, bytes.data(), chunk, &written, nullptr) == 0 ||
+        written == 0) {
+      return;  // nowhere left to tell it (see the header)
+    }
+    bytes.remove_prefix(written);
+  }
+}
+
+void write_wide(HANDLE handle, std::wstring_view text) {
+  while (!text.empty()) {
+    DWORD written = 0;
+    const DWORD chunk =
+        static_cast<DWORD>(std::min<std::size_t>(text.size(), 8192));
+    if (::WriteConsoleW(handle, text.data(), chunk, &written, nullptr) == 0 ||
+        written == 0) {
+      return;
+    }
+    text.remove_prefix(written);
+  }
+}
+
+// Runs on a thread the system starts for the event.
+BOOL WINAPI on_control(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  // The second one goes to the default handler, which ends the process.
+  if (interrupt_seen.exchange(true)) return FALSE;
+  const HANDLE error = handle_of(Stream::error);
+  if (is_console(error)) {
+    write_wide(error, notice_on_terminal.load() ? L"\r\n" : L"");
+    write_wide(error, NOTICE);
+  } else {
+    write_bytes(error, sublimo::detail::to_utf8(NOTICE));
+  }
+  return TRUE;
+}
+
+struct LocalFreer {
+  void operator()(wchar_t** arguments) const noexcept {
+    ::LocalFree(arguments);
+  }
+};
+
+}  // namespace
+
+std::vector<std::string> program_arguments(int, char**) {
+  int count = 0;
+  const std::unique_ptr<wchar_t*, LocalFreer> wide(
+      ::CommandLineToArgvW(::GetCommandLineW(), &count));
+  if (!wide) {
+    throw std::system_error(static_cast<int>(::GetLastError()),
+                            sublimo::detail::windows_category(),
+                            "cannot read the command line");
+  }
+  std::vector<std::string> result;
+  for (int i = 0; i < count; ++i) {
+    result.push_back(sublimo::detail::to_utf8(wide.get()[i]));
+  }
+  return result;
+}
+
+void load_dlls_from_system32_only() {
+  if (::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) == 0) {
+    throw std::system_error(static_cast<int>(::GetLastError()),
+                            sublimo::detail::windows_category(),
+                            "cannot restrict where DLLs are loaded from");
+  }
+}
+
+bool is_terminal(Stream stream) { return is_console(handle_of(stream)); }
+
+bool input_is_terminal() {
+  return is_console(::GetStdHandle(STD_INPUT_HANDLE));
+}
+
+std::size_t terminal_width() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (::GetConsoleScreenBufferInfo(handle_of(Stream::error), &info) != 0) {
+    const int width = info.srWindow.Right - info.srWindow.Left + 1;
+    if (width > 0) return static_cast<std::size_t>(width);
+  }
+  return 80;
+}
+
+void write_text(Stream stream, std::string_view text) {
+  const HANDLE handle = handle_of(stream);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+  if (!is_console(handle)) {
+    write_bytes(handle, text);
+    return;
+  }
+  // A console shows UTF-16 whatever its code page; its line ends are
+  // CR LF.
+  std::wstring wide;
+  for (const wchar_t c : sublimo::detail::to_utf16(text)) {
+    if (c == L'\n') wide += L'\r';
+    wide += c;
+  }
+  write_wide(handle, wide);
+}
+
+std::optional<std::string> read_answer() {
+  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  std::wstring line;
+  if (is_console(input)) {
+    wchar_t buffer[256];
+    DWORD got = 0;
+    if (::ReadConsoleW(input, buffer, 256, &got, nullptr) == 0 ||
+        interrupted()) {
+      return std::nullopt;
+    }
+    line.assign(buffer, got);
+  } else {
+    std::string bytes;
+    char c = 0;
+    DWORD got = 0;
+    bool ended = false;
+    while (true) {
+      if (::ReadFile(input, &c, 1, &got, nullptr) == 0 || got == 0) {
+        ended = true;
+        break;
+      }
+      if (c == '\n') break;
+      bytes += c;
+    }
+    if (ended && bytes.empty()) return std::nullopt;
+    return bytes;
+  }
+  while (!line.empty() && (line.back() == L'\n' || line.back() == L'\r')) {
+    line.pop_back();
+  }
+  return sublimo::detail::to_utf8(line);
+}
+
+std::string read_all_input() {
+  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  std::string bytes;
+  char buffer[65536];
+  while (true) {
+    DWORD got = 0;
+    if (::ReadFile(input, buffer, sizeof buffer, &got, nullptr) == 0) {
+      const DWORD error = ::GetLastError();
+      // The writer closed its end of the pipe: the end of the input.
+      if (error == ERROR_BROKEN_PIPE) return bytes;
+      throw std::system_error(static_cast<int>(error),
+                              sublimo::detail::windows_category(),
+                              "cannot read standard input");
+    }
+    if (got == 0) return bytes;
+    bytes.append(buffer, got);
+  }
+}
+
+void catch_interrupts(bool terminal) {
+  notice_on_terminal.store(terminal);
+  if (::SetConsoleCtrlHandler(on_control, TRUE) == 0) {
+    throw std::system_error(static_cast<int>(::GetLastError()),
+                            sublimo::detail::windows_category(),
+                            "cannot catch Ctrl+C");
+  }
+}
+
+bool interrupted() { return interrupt_seen.load(); }
+
+}  // namespace front_end::cli

@@ -1,0 +1,195 @@
+// titulky-cli's channel: what the work shows and asks, on the standard
+// streams.
+#include "front_end/cli/terminal_channel.hpp"
+
+#include <algorithm>
+
+#include "front_end/cli/console.hpp"
+#include "front_end/srt_writer.hpp"
+#include "text/utf8.hpp"
+
+namespace front_end::cli {
+
+namespace {
+
+// "[3/25] ".
+std::string counter(std::size_t position, std::size_t total) {
+  return "[" + std::to_string(position) + "/" + std::to_string(total) + "] ";
+}
+
+// Each line of `text` after two spaces.
+std::string indented(const std::string& text) {
+  std::string result = "  ";
+  for (const char c : text) {
+    result += c;
+    if (c == '\n') result += "  ";
+  }
+  return result;
+}
+
+bool means_yes(std::string answer) {
+  const std::string_view trimmed = sublimo::detail::trim_white_space(answer);
+  answer.assign(trimmed);
+  std::transform(answer.begin(), answer.end(), answer.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  return answer == "a" || answer == "ano" || answer == "y" || answer == "yes";
+}
+
+}  // namespace
+
+std::string fitted(const std::string& text, std::size_t columns) {
+  std::size_t count = sublimo::detail::code_point_count(text);
+  if (count <= columns) return text + std::string(columns - count, ' ');
+  if (columns == 0) return {};
+  std::size_t pos = 0;
+  for (std::size_t n = 0; n + 1 < columns; ++n) {
+    sublimo::detail::next_code_point(text, pos);
+  }
+  return text.substr(0, pos) + "…";
+}
+
+int exit_status(bool interrupted, std::size_t written,
+                const std::vector<FailureKind>& failures, bool error_box) {
+  if (interrupted) return 130;
+  const auto any = [&](FailureKind kind) {
+    return std::find(failures.begin(), failures.end(), kind) != failures.end();
+  };
+  if (any(FailureKind::refused)) return 4;
+  if (written == 0 && !failures.empty() &&
+      std::all_of(failures.begin(), failures.end(), [](FailureKind kind) {
+        return kind == FailureKind::connection;
+      })) {
+    return 3;
+  }
+  if (!failures.empty() || error_box) return 1;
+  return 0;
+}
+
+TerminalChannel::TerminalChannel(ChannelSettings settings)
+    : _settings(settings) {
+  // The last column stays free: a terminal that wraps there would move
+  // the line down.
+  if (_settings.width < 2) _settings.width = 2;
+}
+
+void TerminalChannel::progress(const Progress& progress) {
+  const std::lock_guard lock(_mutex);
+  _is_list = true;
+  _total = progress.total;
+  if (_settings.quiet || progress.current == 0) return;
+  const std::string text =
+      counter(progress.current, progress.total) + progress.title;
+  if (_settings.terminal) {
+    _line = text + " …";
+    write_text(Stream::error, "\r" + fitted(_line, _settings.width - 1));
+    _line_shown = true;
+  } else {
+    write_text(Stream::error, text + "\n");
+  }
+}
+
+bool TerminalChannel::ask(const MessageBox& question) {
+  if (!_settings.interactive) return false;
+  const std::lock_guard lock(_mutex);
+  clear_line();
+  write_text(Stream::error, question.summary + " [a/N] ");
+  const std::optional<std::string> answer = read_answer();
+  if (!answer) write_text(Stream::error, "\n");
+  const bool yes = answer && !interrupted() && means_yes(*answer);
+  if (!_line.empty()) {
+    write_text(Stream::error, "\r" + fitted(_line, _settings.width - 1));
+    _line_shown = true;
+  }
+  return yes;
+}
+
+std::optional<std::string> TerminalChannel::ask_file_name(
+    const std::string& proposal) {
+  return proposal;
+}
+
+std::optional<std::string> TerminalChannel::ask_folder(
+    const std::string& proposal) {
+  return proposal.empty() ? std::string(".") : proposal;
+}
+
+bool TerminalChannel::stop_requested() { return interrupted(); }
+
+void TerminalChannel::write(
+    const std::vector<sublimo::TranscriptEntry>& transcript,
+    const std::string& file) {
+  {
+    const std::lock_guard lock(_mutex);
+    if (!_is_list && interrupted()) throw Abandoned();
+  }
+  write_srt(transcript, file);
+}
+
+void TerminalChannel::written(const std::string& file) {
+  const std::lock_guard lock(_mutex);
+  ++_written;
+  write_text(Stream::output, file + "\n");
+}
+
+void TerminalChannel::failed(const FailureReport& report) {
+  std::size_t total = 0;
+  {
+    const std::lock_guard lock(_mutex);
+    _failures.push_back(report.kind);
+    total = _total;
+  }
+  // Outside a list the box says it, at the end.
+  if (report.position == 0) return;
+  std::string line = counter(report.position, total) + report.title + ": " +
+                     report.box.summary;
+  if (_settings.verbose && !report.box.detail.empty()) {
+    line += "\n" + indented(report.box.detail);
+  }
+  say(line);
+}
+
+void TerminalChannel::say(const std::string& line) {
+  const std::lock_guard lock(_mutex);
+  clear_line();
+  write_text(Stream::error, line + "\n");
+  if (!_line.empty()) {
+    write_text(Stream::error, "\r" + fitted(_line, _settings.width - 1));
+    _line_shown = true;
+  }
+}
+
+void TerminalChannel::count_failure(FailureKind kind) {
+  const std::lock_guard lock(_mutex);
+  _failures.push_back(kind);
+}
+
+void TerminalChannel::finish() {
+  const std::lock_guard lock(_mutex);
+  clear_line();
+  _line.clear();
+}
+
+bool TerminalChannel::is_list() const {
+  const std::lock_guard lock(_mutex);
+  return _is_list;
+}
+
+std::size_t TerminalChannel::written_count() const {
+  const std::lock_guard lock(_mutex);
+  return _written;
+}
+
+std::vector<FailureKind> TerminalChannel::failure_kinds() const {
+  const std::lock_guard lock(_mutex);
+  return _failures;
+}
+
+void TerminalChannel::clear_line() {
+  if (!_line_shown) return;
+  write_text(Stream::error,
+             "\r" + std::string(_settings.width - 1, ' ') + "\r");
+  _line_shown = false;
+}
+
+}  // namespace front_end::cli

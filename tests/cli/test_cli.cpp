@@ -1,0 +1,643 @@
+// titulky-cli as a user and a script meet it: command lines run as real
+// processes (the tests' build of the program, whose network leads to a
+// local HTTPS service), their exit statuses, standard output holding only
+// the written paths, standard error's Czech texts, the files on disk, a
+// terminal's progress line and question, and Ctrl+C in the middle of a
+// list.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/cli/child_process.hpp"
+#include "tests/sublimo/youtube_fixtures.hpp"
+#include "tests/support/support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test_cli::ChildProcess;
+using test_cli::Finished;
+using youtube_fixtures::json;
+
+const std::string WATCH = "https://www.youtube.com/watch?v=";
+const std::string PLAYLIST = "https://www.youtube.com/playlist?list=PLkurz";
+const std::string SRT =
+    "1\n00:00:00,000 --> 00:00:02,500\nDobrý den\n\n"
+    "2\n00:00:02,500 --> 00:00:05,500\nVítejte u přednášky\n\n";
+const std::string TRANSLATED_SRT =
+    "1\n00:00:00,000 --> 00:00:02,500\nPřeloženo strojem\n\n";
+const std::string NO_CZECH = "Video nemá české titulky.";
+const std::string UNAVAILABLE =
+    "Video není dostupné. Zkontrolujte adresu: video možná neexistuje, bylo "
+    "odstraněno nebo je soukromé.";
+const std::string REFUSED =
+    "YouTube teď z tohoto připojení odmítá další požadavky a chce ověřit, že "
+    "nejste robot. Zkuste to později.";
+const std::string NO_CONNECTION =
+    "Nepodařilo se spojit s YouTube. Zkontrolujte připojení k internetu.";
+
+fs::path from_utf8(const std::string& name) {
+  return fs::path(std::u8string(name.begin(), name.end()));
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The names in `folder` (UTF-8), sorted.
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  if (!fs::is_directory(folder)) return names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::u8string name = entry.path().filename().u8string();
+    names.emplace(name.begin(), name.end());
+  }
+  return names;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::set<std::string> line_set(const std::string& text) {
+  const std::vector<std::string> lines = lines_of(text);
+  return {lines.begin(), lines.end()};
+}
+
+bool has_control_characters(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && c != '\n') || byte == 0x7f;
+  });
+}
+
+// A port on which nothing listens: bound, then closed.
+int closed_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t size = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+// A video of the local service.
+struct Video {
+  std::string title;
+  enum class Kind { czech, english_only, unavailable, captcha } kind;
+};
+
+// The local service and a folder to run in. Watch pages wait while the
+// gate is closed (the interrupt's tests close it).
+class Cli : public ::testing::Test {
+ protected:
+  Cli() {
+    _videos = {
+        {"prednaska1a", {"Přednáška 1", Video::Kind::czech}},
+        {"prednaska2b", {"Přednáška 2", Video::Kind::czech}},
+        {"anglicky03c", {"Jen anglicky", Video::Kind::english_only}},
+        {"nedostupne4", {"", Video::Kind::unavailable}},
+        {"robot000005", {"", Video::Kind::captcha}},
+    };
+    for (int i = 1; i <= 6; ++i) {
+      _videos["drzeno0000" + std::to_string(i)] = {
+          "Držené " + std::to_string(i), Video::Kind::czech};
+    }
+    _youtube.on_get("/watch", [this](const httplib::Request& request,
+                                     httplib::Response& response) {
+      {
+        std::unique_lock lock(_gate_mutex);
+        _gate_changed.wait_for(lock, 30s, [this] { return _gate_open; });
+      }
+      const std::string id = request.get_param_value("v");
+      test_support::send_exactly(response, watch_page(id),
+                                 "text/html; charset=utf-8");
+    });
+    _youtube.on_get("/api/timedtext", [](const httplib::Request& request,
+                                         httplib::Response& response) {
+      const bool translated = request.has_param("tlang");
+      test_support::send_exactly(
+          response,
+          translated
+              ? youtube_fixtures::timed_text({{"Přeloženo strojem", 0, 2.5}})
+              : youtube_fixtures::timed_text(
+                    {{"Dobrý den", 0, 2.5}, {"Vítejte u přednášky", 2.5, 3}}),
+          "text/xml; charset=utf-8");
+    });
+    _youtube.on_get("/playlist", [](const httplib::Request&,
+                                    httplib::Response& response) {
+      const json items = {
+          youtube_fixtures::playlist_video("prednaska1a", "Přednáška 1", 1),
+          youtube_fixtures::playlist_video("prednaska2b", "Přednáška 2", 2)};
+      test_support::send_exactly(
+          response,
+          youtube_fixtures::playlist_page(
+              youtube_fixtures::playlist_data(items, "Kurz")),
+          "text/html; charset=utf-8");
+    });
+  }
+
+  std::string watch_page(const std::string& id) const {
+    const auto found = _videos.find(id);
+    if (found == _videos.end())
+      return youtube_fixtures::page_without_captions("");
+    const Video& video = found->second;
+    const json details = {{"videoId", id}, {"title", video.title}};
+    switch (video.kind) {
+      case Video::Kind::czech:
+        return youtube_fixtures::watch_page_around(
+            youtube_fixtures::page_json(
+                {{"playerCaptionsTracklistRenderer",
+                  {{"captionTracks",
+                    {youtube_fixtures::track("cs", "Čeština", "", false,
+                                             id)}}}}}),
+            details.dump());
+      case Video::Kind::english_only:
+        return youtube_fixtures::watch_page_around(
+            youtube_fixtures::page_json(
+                {{"playerCaptionsTracklistRenderer",
+                  {{"captionTracks",
+                    {youtube_fixtures::track("en", "English", "", true, id)}},
+                   {"translationLanguages",
+                    {youtube_fixtures::translation_language("cs",
+                                                            "Czech")}}}}}),
+            details.dump());
+      case Video::Kind::unavailable:
+        return youtube_fixtures::page_without_captions("");
+      case Video::Kind::captcha:
+        return youtube_fixtures::page_without_captions(
+            youtube_fixtures::CAPTCHA);
+    }
+    return {};
+  }
+
+  void close_gate() {
+    const std::lock_guard lock(_gate_mutex);
+    _gate_open = false;
+  }
+  void open_gate() {
+    {
+      const std::lock_guard lock(_gate_mutex);
+      _gate_open = true;
+    }
+    _gate_changed.notify_all();
+  }
+
+  std::vector<std::string> command(const std::vector<std::string>& arguments,
+                                   int port = 0) const {
+    std::vector<std::string> command = {
+        CLI_UNDER_TEST, std::to_string(port == 0 ? _youtube.port() : port),
+        test_support::test_ca_file()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+  }
+
+  ChildProcess::Options in_folder(ChildProcess::Options options = {}) const {
+    if (options.folder.empty()) options.folder = _folder.path().string();
+    return options;
+  }
+
+  Finished cli(const std::vector<std::string>& arguments,
+               ChildProcess::Options options = {}, int port = 0) {
+    ChildProcess child(command(arguments, port), in_folder(std::move(options)));
+    return child.finish();
+  }
+
+  fs::path path(const std::string& name) const {
+    return _folder.path() / from_utf8(name);
+  }
+
+  std::map<std::string, Video> _videos;
+  std::mutex _gate_mutex;
+  std::condition_variable _gate_changed;
+  bool _gate_open = true;
+  test_support::TempDir _folder;
+  // Stops (and joins its threads) before what its handlers use goes.
+  test_support::LocalServer _youtube;
+};
+
+// What one command line gives.
+struct Expected {
+  int status;
+  std::string output;                        // standard output, exactly
+  std::vector<std::string> error_has;        // texts standard error holds
+  std::map<std::string, std::string> files;  // written, with their bytes
+  bool requests = true;                      // whether the service was asked
+};
+
+struct Row {
+  const char* name;
+  std::vector<std::string> arguments;
+  Expected expected;
+  std::string input = {};
+};
+
+void check(const Row& row, const Finished& finished, const fs::path& folder,
+           std::size_t requests) {
+  EXPECT_EQ(finished.status, row.expected.status) << finished.error;
+  EXPECT_EQ(finished.output, row.expected.output);
+  for (const std::string& text : row.expected.error_has) {
+    EXPECT_NE(finished.error.find(text), std::string::npos)
+        << "standard error lacks: " << text << "\nit holds:\n"
+        << finished.error;
+  }
+  // Standard error of a pipe: plain lines, no control characters.
+  EXPECT_FALSE(has_control_characters(finished.error)) << finished.error;
+  std::set<std::string> expected_names;
+  for (const auto& [name, bytes] : row.expected.files) {
+    expected_names.insert(name);
+    EXPECT_EQ(read_file(folder / from_utf8(name)), bytes) << name;
+  }
+  EXPECT_EQ(names_in(folder), expected_names);
+  if (!row.expected.requests) {
+    EXPECT_EQ(requests, 0u);
+  }
+}
+
+TEST_F(Cli, OneVideo) {
+  const std::vector<Row> rows = {
+      {"named by its title in the current folder",
+       {WATCH + "prednaska1a"},
+       {0,
+        "Přednáška 1.srt\n",
+        {"Titulky byly uloženy jako Přednáška 1.srt."},
+        {{"Přednáška 1.srt", SRT}}}},
+      {"named by -o, the suffix added",
+       {"-o", "lekce", WATCH + "prednaska1a"},
+       {0, "lekce.srt\n", {}, {{"lekce.srt", SRT}}}},
+      {"a short address and --output=",
+       {"https://youtu.be/prednaska2b", "--output=druhá.srt"},
+       {0, "druhá.srt\n", {}, {{"druhá.srt", SRT}}}},
+      {"no Czech track: no question off a terminal",
+       {WATCH + "anglicky03c", "-o", "x"},
+       {1, "", {"Chyba: " + NO_CZECH}, {}}},
+      {"--no-translate",
+       {WATCH + "anglicky03c", "-o", "x", "--no-translate"},
+       {1, "", {"Chyba: " + NO_CZECH}, {}}},
+      {"--translate",
+       {WATCH + "anglicky03c", "-o", "x", "--translate"},
+       {0,
+        "x.srt\n",
+        {"Titulky (strojový překlad z jazyka English) byly uloženy jako "
+         "x.srt."},
+        {{"x.srt", TRANSLATED_SRT}}}},
+      {"another language first",
+       {WATCH + "anglicky03c", "-o", "x", "--lang", "de,en"},
+       {0, "x.srt\n", {}, {{"x.srt", SRT}}}},
+      {"an unavailable video; -v adds the exact text",
+       {WATCH + "nedostupne4", "-v"},
+       {1,
+        "",
+        {"Chyba: " + UNAVAILABLE,
+         "\n  Chyba při získávání přepisu: ", "nedostupne4"},
+        {}}},
+      {"YouTube refuses",
+       {WATCH + "robot000005"},
+       {4, "", {"Chyba: " + REFUSED}, {}}},
+      {"a bare id is no address",
+       {"prednaska1a"},
+       {2,
+        "",
+        {"Chyba: Neplatná adresa videa!",
+         "https://www.youtube.com/watch?v=prednaska1a"},
+        {},
+        false}},
+      {"a folder for a file name",
+       {WATCH + "prednaska1a", "-o", "./"},
+       {2, "", {"Chyba: Zadejte název souboru, ne složku."}, {}, false}},
+      {"an unknown option",
+       {WATCH + "prednaska1a", "--ouptut", "x"},
+       {2,
+        "",
+        {"titulky-cli: neznámá volba „--ouptut“",
+         "Nápověda: titulky-cli --help"},
+        {},
+        false}},
+      {"a cookie file that is not there",
+       {WATCH + "prednaska1a", "--cookies", "chybí.txt"},
+       {2,
+        "",
+        {"soubor cookies „chybí.txt“ nelze otevřít: No such file or "
+         "directory"},
+        {},
+        false}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(_folder.path());
+    fs::create_directories(_folder.path());
+    _youtube.clear_requests();
+    const Finished finished = cli(row.arguments);
+    check(row, finished, _folder.path(), _youtube.requests().size());
+  }
+}
+
+TEST_F(Cli, HelpAndVersionGoToStandardOutput) {
+  const Finished help = cli({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.output.starts_with("Použití: titulky-cli")) << help.output;
+  EXPECT_EQ(help.error, "");
+  const Finished version = cli({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output,
+            std::string("titulky-cli ") + TITULKY_VERSION + "\n");
+}
+
+TEST_F(Cli, Playlist) {
+  const std::vector<Row> rows = {
+      {"into the folder of -o, made when missing",
+       {PLAYLIST, "-o", "kurz"},
+       {0,
+        "",
+        {"[1/2] Přednáška 1\n", "[2/2] Přednáška 2\n",
+         "Uloženo 2 z 2 titulků do složky „kurz“."},
+        {{"kurz", ""}}}},
+      {"into the current folder without -o; -q leaves the summary",
+       {"-q", PLAYLIST},
+       {0,
+        "",
+        {"Uloženo 2 z 2 titulků do složky „.“."},
+        {{"01 Přednáška 1.srt", SRT}, {"02 Přednáška 2.srt", SRT}}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(_folder.path());
+    fs::create_directories(_folder.path());
+    const Finished finished = cli(row.arguments);
+    EXPECT_EQ(finished.status, 0) << finished.error;
+    EXPECT_FALSE(has_control_characters(finished.error)) << finished.error;
+    for (const std::string& text : row.expected.error_has) {
+      EXPECT_NE(finished.error.find(text), std::string::npos) << text << "\n"
+                                                              << finished.error;
+    }
+    const bool quiet = row.arguments[0] == "-q";
+    // Two at a time: the paths in any order.
+    const std::string folder = quiet ? "./" : "kurz/";
+    EXPECT_EQ(line_set(finished.output),
+              (std::set<std::string>{folder + "01 Přednáška 1.srt",
+                                     folder + "02 Přednáška 2.srt"}));
+    for (const char* name : {"01 Přednáška 1.srt", "02 Přednáška 2.srt"}) {
+      EXPECT_EQ(read_file(path(folder + name)), SRT) << name;
+    }
+    if (quiet) {
+      EXPECT_EQ(finished.error.find("[1/2]"), std::string::npos);
+    }
+  }
+}
+
+// A list file with a comment, a blank line, white space, a bad line, a
+// failing video and a playlist's line.
+TEST_F(Cli, ListFile) {
+  _folder.write_file("seznam.txt",
+                     "# Přednášky na tento týden\n"
+                     "https://www.youtube.com/watch?v=prednaska1a\r\n"
+                     "\n"
+                     "   https://youtu.be/prednaska2b   \n"
+                     "tohle není adresa\n"
+                     "https://www.youtube.com/watch?v=nedostupne4\n"
+                     "https://www.youtube.com/playlist?list=PLkurz");
+  for (const bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "quiet" : "with progress");
+    fs::remove_all(_folder.path() / "out");
+    std::vector<std::string> arguments = {"-i", "seznam.txt", "-o", "out"};
+    if (quiet) arguments.push_back("-q");
+    const Finished finished = cli(arguments);
+    EXPECT_EQ(finished.status, 1) << finished.error;
+    // Standard output: the written paths, nothing else.
+    EXPECT_EQ(line_set(finished.output),
+              (std::set<std::string>{
+                  "out/Přednáška 1.srt", "out/Přednáška 2.srt",
+                  "out/Přednáška 1 (2).srt", "out/Přednáška 2 (2).srt"}));
+    EXPECT_EQ(
+        names_in(_folder.path() / "out"),
+        (std::set<std::string>{"Přednáška 1.srt", "Přednáška 2.srt",
+                               "Přednáška 1 (2).srt", "Přednáška 2 (2).srt"}));
+    const std::vector<std::string> lines = lines_of(finished.error);
+    const auto has_line = [&](const std::string& line) {
+      return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(
+        has_line("seznam.txt:5: Neplatná adresa videa! („tohle není adresa“)"))
+        << finished.error;
+    EXPECT_TRUE(has_line("[3/5] nedostupne4: " + UNAVAILABLE))
+        << finished.error;
+    EXPECT_TRUE(has_line("Uloženo 4 z 5 titulků do složky „out“."))
+        << finished.error;
+    EXPECT_TRUE(has_line("Nepoužité řádky seznamu: 1.")) << finished.error;
+    // One line per video as it starts, unless quiet.
+    EXPECT_EQ(has_line("[1/5] prednaska1a"), !quiet) << finished.error;
+    EXPECT_EQ(has_line("[4/5] Přednáška 1"), !quiet) << finished.error;
+    EXPECT_FALSE(has_control_characters(finished.error));
+  }
+}
+
+TEST_F(Cli, ListOnStandardInput) {
+  ChildProcess::Options options;
+  options.input =
+      "https://www.youtube.com/watch?v=prednaska1a\n"
+      "https://www.youtube.com/watch?v=anglicky03c\n";
+  const Finished finished = cli({"-i", "-", "--translate"}, options);
+  EXPECT_EQ(finished.status, 0) << finished.error;
+  EXPECT_EQ(line_set(finished.output),
+            (std::set<std::string>{"./Přednáška 1.srt", "./Jen anglicky.srt"}));
+  EXPECT_EQ(read_file(path("Jen anglicky.srt")), TRANSLATED_SRT);
+  EXPECT_NE(finished.error.find("Uloženo 2 z 2 titulků do složky „.“."),
+            std::string::npos)
+      << finished.error;
+}
+
+TEST_F(Cli, ExitStatusOfLists) {
+  const std::vector<Row> rows = {
+      {"everything written", {"-i", "-"}, {0, "", {}, {}}, "prednaska1a\n"},
+      {"a video without Czech",
+       {"-i", "-"},
+       {1, "", {NO_CZECH}, {}},
+       "prednaska1a\nanglicky03c\n"},
+      {"YouTube refuses", {"-i", "-"}, {4, "", {REFUSED}, {}}, "robot000005\n"},
+      {"nothing but bad lines",
+       {"-i", "-"},
+       {1, "", {"standardní vstup:1: Neplatná adresa videa!"}, {}},
+       "nic\n"},
+      {"an empty list",
+       {"-i", "-"},
+       {1, "", {"Chyba: Seznam videí je prázdný."}, {}},
+       "# nic\n\n"},
+      {"a folder that cannot be made",
+       {"-i", "-", "-o", "a/b/c"},
+       {2, "", {"nelze vytvořit"}, {}, false},
+       "prednaska1a\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string input;
+    std::istringstream ids(row.input);
+    for (std::string id; std::getline(ids, id);) {
+      input += (id.size() == 11 ? WATCH + id : id) + "\n";
+    }
+    ChildProcess::Options options;
+    options.input = input;
+    _youtube.clear_requests();
+    const Finished finished = cli(row.arguments, options);
+    EXPECT_EQ(finished.status, row.expected.status) << finished.error;
+    for (const std::string& text : row.expected.error_has) {
+      EXPECT_NE(finished.error.find(text), std::string::npos) << text << "\n"
+                                                              << finished.error;
+    }
+    if (!row.expected.requests) {
+      EXPECT_TRUE(_youtube.requests().empty());
+    }
+  }
+}
+
+TEST_F(Cli, NoConnection) {
+  const int port = closed_port();
+  const Finished single = cli({WATCH + "prednaska1a"}, {}, port);
+  EXPECT_EQ(single.status, 3) << single.error;
+  EXPECT_NE(single.error.find("Chyba: " + NO_CONNECTION), std::string::npos)
+      << single.error;
+  EXPECT_EQ(single.output, "");
+
+  ChildProcess::Options options;
+  options.input = WATCH + "prednaska1a\n" + WATCH + "prednaska2b\n";
+  const Finished list = cli({"-i", "-"}, options, port);
+  EXPECT_EQ(list.status, 3) << list.error;
+  EXPECT_NE(list.error.find("[1/2] prednaska1a: " + NO_CONNECTION),
+            std::string::npos)
+      << list.error;
+  EXPECT_NE(list.error.find("Chyba: Nic se neuložilo."), std::string::npos)
+      << list.error;
+  EXPECT_TRUE(names_in(_folder.path()).empty());
+}
+
+// On a terminal: the progress line rewrites itself within the width, and
+// the translation question is asked there and answered.
+TEST_F(Cli, TerminalShowsProgressAndAsks) {
+  _folder.write_file("seznam.txt",
+                     WATCH + "prednaska1a\n" + WATCH + "anglicky03c\n");
+  ChildProcess::Options options;
+  options.terminal = true;
+  options.columns = 40;
+  options.input = "a\n";
+  const Finished finished = cli({"-i", "seznam.txt"}, options);
+  EXPECT_EQ(finished.status, 0) << finished.error;
+  EXPECT_EQ(line_set(finished.output),
+            (std::set<std::string>{"./Přednáška 1.srt", "./Jen anglicky.srt"}));
+  EXPECT_EQ(read_file(path("Jen anglicky.srt")), TRANSLATED_SRT);
+  const std::string& screen = finished.error;
+  // The line as drawn: a carriage return, the text padded to 39 columns.
+  const std::string first = "[1/2] prednaska1a …";
+  EXPECT_NE(screen.find("\r" + first + std::string(39 - 19, ' ')),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("\r" + std::string(39, ' ') + "\r"), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("Video „Jen anglicky“ nemá české titulky. Vytvořit je "
+                        "strojovým překladem (i u dalších videí bez českých "
+                        "titulků)? [a/N] "),
+            std::string::npos)
+      << screen;
+}
+
+// Ctrl+C in the middle of a list: the videos in hand are finished and
+// written whole, no further one is started, and the summary says so.
+TEST_F(Cli, InterruptFinishesTheVideosInHand) {
+  std::string list;
+  for (int i = 1; i <= 6; ++i)
+    list += WATCH + "drzeno0000" + std::to_string(i) + "\n";
+  _folder.write_file("seznam.txt", list);
+  close_gate();
+  ChildProcess child(command({"-i", "seznam.txt", "-o", "out"}), in_folder());
+  // Both lanes wait for their watch pages.
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (_youtube.requests_for("/watch").size() < 2 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_EQ(_youtube.requests_for("/watch").size(), 2u);
+  child.signal(SIGINT);
+  std::this_thread::sleep_for(200ms);
+  open_gate();
+  const Finished finished = child.finish();
+
+  EXPECT_EQ(finished.status, 130) << finished.error;
+  EXPECT_EQ(_youtube.requests_for("/watch").size(), 2u);
+  const std::set<std::string> names = names_in(_folder.path() / "out");
+  EXPECT_EQ(names, (std::set<std::string>{"Držené 1.srt", "Držené 2.srt"}));
+  for (const std::string& name : names) {
+    EXPECT_EQ(read_file(_folder.path() / "out" / from_utf8(name)), SRT);
+  }
+  EXPECT_EQ(line_set(finished.output),
+            (std::set<std::string>{"out/Držené 1.srt", "out/Držené 2.srt"}));
+  EXPECT_NE(finished.error.find("Přerušeno: rozpracovaná videa se dokončí"),
+            std::string::npos)
+      << finished.error;
+  EXPECT_NE(finished.error.find("Uloženo 2 z 6 titulků do složky „out“. "
+                                "Ukládání bylo zastaveno."),
+            std::string::npos)
+      << finished.error;
+}
+
+TEST_F(Cli, InterruptEndsASingleVideoWithoutItsFile) {
+  close_gate();
+  ChildProcess child(command({WATCH + "drzeno00001"}), in_folder());
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (_youtube.requests_for("/watch").empty() &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  child.signal(SIGINT);
+  std::this_thread::sleep_for(200ms);
+  open_gate();
+  const Finished finished = child.finish();
+  EXPECT_EQ(finished.status, 130) << finished.error;
+  EXPECT_EQ(finished.output, "");
+  EXPECT_TRUE(names_in(_folder.path()).empty());
+  EXPECT_NE(finished.error.find("Přerušeno, soubor se neuložil."),
+            std::string::npos)
+      << finished.error;
+}
+
+TEST_F(Cli, SecondInterruptEndsAtOnce) {
+  close_gate();
+  ChildProcess child(command({"-i", "-"}), in_folder([] {
+                       ChildProcess::Options options;
+                       options.input = WATCH + "drzeno00001\n";
+                       return options;
+                     }()));
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (_youtube.requests_for("/watch").empty() &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  child.signal(SIGINT);
+  std::this_thread::sleep_for(200ms);
+  child.signal(SIGINT);
+  const Finished finished = child.finish(10s);
+  open_gate();
+  EXPECT_EQ(finished.status, 128 + SIGINT);
+  EXPECT_TRUE(names_in(_folder.path()).empty());
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// The Linux half of the end-to-end test of titulky-cli.exe: serves videos
+// with Czech captions and a Czech title on a local HTTPS service (the test
+// CA's certificate), runs the Windows build of cli_under_test (titulky-cli
+// with its network pointed there) under Wine with several command lines,
+// and checks their exit statuses, standard output (UTF-8 paths through a
+// pipe) and the files written: Czech names from the command line and from
+// titles, CR LF line ends. The Windows build registers it with CTest.
+//
+// Usage: cli_end_to_end_host WORK_FOLDER EMULATOR... WINDOWS_PROGRAM
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/cli/child_process.hpp"
+#include "tests/sublimo/youtube_fixtures.hpp"
+#include "tests/support/support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using youtube_fixtures::json;
+
+const std::string EXPECTED_SRT =
+    "1\r\n00:00:00,000 --> 00:00:02,500\r\nDobrý den\r\n\r\n"
+    "2\r\n00:00:02,500 --> 00:00:05,500\r\nVítejte u přednášky\r\n\r\n";
+
+fs::path from_utf8(const std::string& name) {
+  return fs::path(std::u8string(name.begin(), name.end()));
+}
+
+// Wine reaches the Linux file system through drive Z:.
+std::string windows_path(const fs::path& path) {
+  return "Z:" + fs::absolute(path).string();
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  if (!fs::is_directory(folder)) return names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::u8string name = entry.path().filename().u8string();
+    names.emplace(name.begin(), name.end());
+  }
+  return names;
+}
+
+int closed_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t size = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+// Every watch page has Czech captions; its title is "Přednáška " and the
+// id's last character.
+void serve(test_support::LocalServer& youtube) {
+  youtube.on_get("/watch", [](const httplib::Request& request,
+                              httplib::Response& response) {
+    const std::string id = request.get_param_value("v");
+    const json details = {{"videoId", id},
+                          {"title", "Přednáška " + id.substr(10)}};
+    test_support::send_exactly(
+        response,
+        youtube_fixtures::watch_page_around(
+            youtube_fixtures::page_json(
+                {{"playerCaptionsTracklistRenderer",
+                  {{"captionTracks",
+                    {youtube_fixtures::track("cs", "Čeština", "", false,
+                                             id)}}}}}),
+            details.dump()),
+        "text/html; charset=utf-8");
+  });
+  youtube.on_get("/api/timedtext", [](const httplib::Request&,
+                                      httplib::Response& response) {
+    test_support::send_exactly(
+        response,
+        youtube_fixtures::timed_text(
+            {{"Dobrý den", 0, 2.5}, {"Vítejte u přednášky", 2.5, 3}}),
+        "text/xml; charset=utf-8");
+  });
+}
+
+class Checks {
+ public:
+  void expect(bool condition, const std::string& what) {
+    if (condition) return;
+    std::cerr << "FAILED: " << what << "\n";
+    _ok = false;
+  }
+  bool ok() const { return _ok; }
+
+ private:
+  bool _ok = true;
+};
+
+struct Run {
+  std::vector<std::string> emulator_and_program;
+  fs::path work;
+
+  test_cli::Finished operator()(int port,
+                                const std::vector<std::string>& arguments,
+                                const std::string& input = {}) const {
+    std::vector<std::string> command = emulator_and_program;
+    command.push_back(std::to_string(port));
+    command.push_back(windows_path(test_support::test_ca_file()));
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    test_cli::ChildProcess::Options options;
+    options.input = input;
+    options.folder = work.string();
+    // Wine reads the Linux command line in the locale's character set.
+    options.environment = {{"LC_ALL", "C.UTF-8"}};
+    test_cli::ChildProcess child(command, options);
+    return child.finish(std::chrono::seconds(120));
+  }
+};
+
+std::string described(const test_cli::Finished& finished) {
+  return "status " + std::to_string(finished.status) + "; output:\n" +
+         finished.output + "\nerror:\n" + finished.error;
+}
+
+int check(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "usage: cli_end_to_end_host WORK_FOLDER EMULATOR... PROGRAM\n";
+    return 2;
+  }
+  const fs::path work = fs::absolute(argv[1]);
+  fs::remove_all(work);
+  fs::create_directories(work);
+  const Run run{std::vector<std::string>(argv + 2, argv + argc), work};
+  test_support::LocalServer youtube;
+  serve(youtube);
+  Checks checks;
+
+  // A Czech file name from the command line; the suffix added; CR LF.
+  {
+    const fs::path folder = work / "jedno";
+    fs::create_directories(folder);
+    const std::string typed = windows_path(folder) + "/Přednáška č. 3";
+    const auto finished =
+        run(youtube.port(),
+            {"https://www.youtube.com/watch?v=abcdefghij3", "-o", typed});
+    checks.expect(finished.status == 0, "one video: " + described(finished));
+    checks.expect(finished.output == typed + ".srt\n",
+                  "one video: standard output: " + finished.output);
+    checks.expect(
+        names_in(folder) == std::set<std::string>{"Přednáška č. 3.srt"},
+        "one video: not the one file expected");
+    checks.expect(
+        read_file(folder / from_utf8("Přednáška č. 3.srt")) == EXPECTED_SRT,
+        "one video: the file differs");
+  }
+
+  // A list: files named by the Czech titles, a bad line, exit 1.
+  {
+    const fs::path folder = work / "seznam";
+    const auto finished =
+        run(youtube.port(), {"-i", "-", "-o", windows_path(folder)},
+            "# dva díly\r\nhttps://www.youtube.com/watch?v=abcdefghij1\r\n"
+            "nic\r\nhttps://youtu.be/abcdefghij2\r\n");
+    checks.expect(finished.status == 1, "list: " + described(finished));
+    checks.expect(names_in(folder) == std::set<std::string>{"Přednáška 1.srt",
+                                                            "Přednáška 2.srt"},
+                  "list: not the two files expected");
+    for (const char* name : {"Přednáška 1.srt", "Přednáška 2.srt"}) {
+      checks.expect(read_file(folder / from_utf8(name)) == EXPECTED_SRT,
+                    std::string("list: ") + name + " differs");
+    }
+    checks.expect(finished.error.find("standardní vstup:3: Neplatná adresa "
+                                      "videa! („nic“)") != std::string::npos,
+                  "list: the bad line not reported: " + finished.error);
+    checks.expect(
+        finished.output.find("\\Přednáška 1.srt\n") != std::string::npos,
+        "list: standard output: " + finished.output);
+  }
+
+  // Names Windows refuses: nothing fetched, exit 2.
+  {
+    youtube.clear_requests();
+    for (const char* name : {"NUL", "con.srt", "a?b"}) {
+      const auto finished =
+          run(youtube.port(),
+              {"https://www.youtube.com/watch?v=abcdefghij4", "-o", name});
+      checks.expect(finished.status == 2, std::string("refused ") + name +
+                                              ": " + described(finished));
+      checks.expect(
+          finished.error.find("Windows nedovolují") != std::string::npos,
+          std::string("refused ") + name + ": " + finished.error);
+    }
+    checks.expect(youtube.requests().empty(), "refused: a request was made");
+  }
+
+  // No connection: exit 3.
+  {
+    const auto finished =
+        run(closed_port(), {"https://www.youtube.com/watch?v=abcdefghij5", "-o",
+                            windows_path(work / "x")});
+    checks.expect(finished.status == 3,
+                  "no connection: " + described(finished));
+    checks.expect(finished.error.find("Nepodařilo se spojit s YouTube") !=
+                      std::string::npos,
+                  "no connection: " + finished.error);
+  }
+
+  if (checks.ok()) std::cout << "passed\n";
+  return checks.ok() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return check(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "cli_end_to_end_host: " << error.what() << "\n";
+    return 1;
+  }
+}
