@@ -23,14 +23,14 @@ enum class Id {
   version,
 };
 
-struct Spec {
+struct KnownOption {
   Id id;
   char short_name;  // '\0': a long name only
   std::string_view long_name;
   bool takes_value;
 };
 
-constexpr Spec SPECS[] = {
+constexpr KnownOption KNOWN_OPTIONS[] = {
     {Id::output, 'o', "output", true},
     {Id::input, 'i', "input", true},
     {Id::lang, '\0', "lang", true},
@@ -45,18 +45,18 @@ constexpr Spec SPECS[] = {
     {Id::version, '\0', "version", false},
 };
 
-const Spec* by_long_name(std::string_view name) {
-  const auto found =
-      std::find_if(std::begin(SPECS), std::end(SPECS),
-                   [&](const Spec& spec) { return spec.long_name == name; });
-  return found == std::end(SPECS) ? nullptr : found;
+const KnownOption* by_long_name(std::string_view name) {
+  const auto found = std::find_if(
+      std::begin(KNOWN_OPTIONS), std::end(KNOWN_OPTIONS),
+      [&](const KnownOption& known) { return known.long_name == name; });
+  return found == std::end(KNOWN_OPTIONS) ? nullptr : found;
 }
 
-const Spec* by_short_name(char name) {
-  const auto found =
-      std::find_if(std::begin(SPECS), std::end(SPECS),
-                   [&](const Spec& spec) { return spec.short_name == name; });
-  return found == std::end(SPECS) ? nullptr : found;
+const KnownOption* by_short_name(char name) {
+  const auto found = std::find_if(
+      std::begin(KNOWN_OPTIONS), std::end(KNOWN_OPTIONS),
+      [&](const KnownOption& known) { return known.short_name == name; });
+  return found == std::end(KNOWN_OPTIONS) ? nullptr : found;
 }
 
 std::string quoted(std::string_view text) {
@@ -107,9 +107,9 @@ struct Reading {
     if (!fault) fault = std::move(message);
   }
 
-  void take(const Spec& spec, const std::string& shown,
+  void take(const KnownOption& known, const std::string& shown,
             const std::string& value) {
-    switch (spec.id) {
+    switch (known.id) {
       case Id::output:
         options.output = value;
         break;
@@ -177,44 +177,44 @@ Parsed parse_options(const std::vector<std::string>& arguments) {
       const std::size_t equals = argument.find('=');
       const std::string name = argument.substr(2, equals - 2);
       const std::string shown = "--" + name;
-      const Spec* spec = by_long_name(name);
-      if (spec == nullptr) {
+      const KnownOption* known = by_long_name(name);
+      if (known == nullptr) {
         reading.fail("neznámá volba " + quoted(shown));
         continue;
       }
       std::string value;
       if (equals != std::string::npos) {
-        if (!spec->takes_value) {
+        if (!known->takes_value) {
           reading.fail("volba " + quoted(shown) + " nemá hodnotu");
           continue;
         }
         value = argument.substr(equals + 1);
-      } else if (spec->takes_value) {
+      } else if (known->takes_value) {
         if (i + 1 == arguments.size()) {
           reading.fail("volba " + quoted(shown) + " potřebuje hodnotu");
           continue;
         }
         value = arguments[++i];
       }
-      reading.take(*spec, shown, value);
+      reading.take(*known, shown, value);
       continue;
     }
     // A cluster of short options: "-qv", "-oFILE", "-qo FILE".
     for (std::size_t j = 1; j < argument.size(); ++j) {
       const std::string shown = std::string("-") + argument[j];
-      const Spec* spec = by_short_name(argument[j]);
-      if (spec == nullptr) {
+      const KnownOption* known = by_short_name(argument[j]);
+      if (known == nullptr) {
         reading.fail("neznámá volba " + quoted(shown));
         break;
       }
-      if (!spec->takes_value) {
-        reading.take(*spec, shown, {});
+      if (!known->takes_value) {
+        reading.take(*known, shown, {});
         continue;
       }
       if (j + 1 < argument.size()) {
-        reading.take(*spec, shown, argument.substr(j + 1));
+        reading.take(*known, shown, argument.substr(j + 1));
       } else if (i + 1 < arguments.size()) {
-        reading.take(*spec, shown, arguments[++i]);
+        reading.take(*known, shown, arguments[++i]);
       } else {
         reading.fail("volba " + quoted(shown) + " potřebuje hodnotu");
       }
