@@ -18,6 +18,11 @@ bool is_id_character(char c) {
 
 }  // namespace
 
+bool is_video_id(std::string_view text) {
+  return text.size() == VIDEO_ID_LENGTH &&
+         std::all_of(text.begin(), text.end(), is_id_character);
+}
+
 // A direct scan, equivalent to searching "(?:v=|\/)([0-9A-Za-z_-]{11}).*":
 // at each position only one alternative can apply ("v" and "/" differ), the
 // trailing ".*" always matches (it may match nothing), so the first match is
@@ -39,9 +44,7 @@ std::optional<std::string> extract_video_id(std::string_view video_url) {
       return std::nullopt;
     }
     const std::string_view id = video_url.substr(id_begin, VIDEO_ID_LENGTH);
-    if (std::all_of(id.begin(), id.end(), is_id_character)) {
-      return std::string(id);
-    }
+    if (is_video_id(id)) return std::string(id);
   }
   return std::nullopt;
 }

@@ -12,6 +12,10 @@ namespace front_end {
 // "(?:v=|\/)([0-9A-Za-z_-]{11}).*" searched in the address as typed.
 std::optional<std::string> extract_video_id(std::string_view video_url);
 
+// True when `text` is a video id by itself: 11 of the characters YouTube
+// uses in ids (0-9 A-Z a-z _ -).
+bool is_video_id(std::string_view text);
+
 // The playlist id of a "list=" query parameter in `address` (a watch
 // address, a playlist address, a youtu.be address with "?list="): 2 to 64
 // of the characters YouTube uses in ids (0-9 A-Z a-z _ -), ended by "&",

@@ -160,15 +160,6 @@ MessageBox current_failure_box(const std::string& output_filename,
   }
 }
 
-std::string failure_summary(const std::exception_ptr& failure,
-                            const std::string& output_filename, bool writing) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (...) {
-    return current_failure_box(output_filename, writing).summary;
-  }
-}
-
 FailureKind failure_kind(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);

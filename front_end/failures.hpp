@@ -37,11 +37,6 @@ enum class FailureKind { other, connection, refused };
 MessageBox current_failure_box(const std::string& output_filename,
                                bool writing = false);
 
-// The summary alone, for `failure`.
-std::string failure_summary(const std::exception_ptr& failure,
-                            const std::string& output_filename = {},
-                            bool writing = false);
-
 FailureKind failure_kind(const std::exception_ptr& failure);
 
 // The box of the unexpected failure, for work whose own box could not be

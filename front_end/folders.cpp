@@ -76,22 +76,31 @@ std::optional<MessageBox> prepare_folder(const std::string& typed) {
   return std::nullopt;
 }
 
-bool is_folder_within(const std::string& folder,
-                      std::chrono::milliseconds bound) {
-  // The thread may outlive the wait; what it needs it owns.
+bool is_folder_within(const fs::path& folder, std::chrono::milliseconds bound,
+                      const FolderCheck& is_folder) {
+  const FolderCheck check = is_folder ? is_folder : [](const fs::path& path) {
+    std::error_code error;
+    return fs::is_directory(path, error);
+  };
   auto answer = std::make_shared<std::promise<bool>>();
   std::future<bool> answered = answer->get_future();
   try {
-    std::thread([answer, folder] {
-      std::error_code error;
-      answer->set_value(
-          fs::is_directory(sublimo::detail::file_path(folder), error));
+    std::thread([check, folder, answer] {
+      try {
+        answer->set_value(check(folder));
+      } catch (...) {
+        answer->set_exception(std::current_exception());
+      }
     }).detach();
   } catch (const std::system_error&) {
     return false;  // no thread to ask on: the folder is not waited for
   }
-  return answered.wait_for(bound) == std::future_status::ready &&
-         answered.get();
+  if (answered.wait_for(bound) != std::future_status::ready) return false;
+  try {
+    return answered.get();
+  } catch (const std::exception&) {
+    return false;  // a check that failed: as for a folder that is gone
+  }
 }
 
 }  // namespace front_end

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,10 +27,21 @@ std::string parent_folder(std::string_view path);
 // box to show when it cannot be; none when it is ready.
 std::optional<MessageBox> prepare_folder(const std::string& folder);
 
-// Whether `folder` is an existing folder, asked on a thread of its own and
-// waited for at most `bound`: a network share that does not answer would
-// otherwise hold the window. An answer that comes too late counts as no.
-bool is_folder_within(const std::string& folder,
-                      std::chrono::milliseconds bound);
+// Whether a path is a folder; may block on a network share.
+using FolderCheck = std::function<bool(const std::filesystem::path&)>;
+
+// How long a remembered folder may take to say whether it is still a
+// folder. A network share that cannot be reached answers only after many
+// seconds, and the window would hang meanwhile each time a dialog opens.
+inline constexpr std::chrono::milliseconds REMEMBERED_FOLDER_BOUND{300};
+
+// Whether `folder` is an existing folder, asked by `is_folder`
+// (std::filesystem's when empty) on a thread of its own and waited for at
+// most `bound`. An answer that comes too late, or a check that fails,
+// counts as no; the thread ends by itself later, holding copies of what it
+// needs.
+bool is_folder_within(const std::filesystem::path& folder,
+                      std::chrono::milliseconds bound,
+                      const FolderCheck& is_folder = {});
 
 }  // namespace front_end

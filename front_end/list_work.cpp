@@ -148,14 +148,6 @@ struct ListWork::Run {
   // Whether to machine-translate: asked once, by the first lane that needs
   // it; the other lane waits for that answer.
   bool decide(Channel& channel, const std::string& title) {
-    switch (settings.translation) {
-      case Translation::always:
-        return true;
-      case Translation::never:
-        return false;
-      case Translation::ask:
-        break;
-    }
     std::unique_lock lock(mutex);
     decided.wait(lock, [&] { return decision != Decision::asking; });
     if (abandoned) throw Abandoned();

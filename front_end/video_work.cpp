@@ -38,6 +38,21 @@ MessageBox reported(Channel& channel, const std::string& file, bool writing) {
   return std::move(report.box);
 }
 
+// Whether a translation of `source` is wanted: as the settings say, or as
+// `ask` answers when they leave it to the user.
+bool wanted(Translation translation, const TranslationDecision& ask,
+            const sublimo::Transcript& source) {
+  switch (translation) {
+    case Translation::always:
+      return true;
+    case Translation::never:
+      return false;
+    case Translation::ask:
+      break;
+  }
+  return ask(source);
+}
+
 }  // namespace
 
 Fetched fetch_wanted(CaptionService& service,
@@ -53,7 +68,7 @@ Fetched fetch_wanted(CaptionService& service,
     const std::string& target = settings.languages.codes().front();
     const std::optional<sublimo::Transcript> source =
         translation_source(catalogue, target);
-    if (!source || !decide(*source)) throw;
+    if (!source || !wanted(settings.translation, decide, *source)) throw;
     fetched.entries = service.fetch(source->translate(target));
     fetched.translated_from = source->language();
   }
@@ -87,14 +102,6 @@ std::optional<MessageBox> VideoWork::run(Channel& channel) {
     }
     fetched = fetch_wanted(*_service, catalogue, _settings,
                            [&](const sublimo::Transcript& source) {
-                             switch (_settings.translation) {
-                               case Translation::always:
-                                 return true;
-                               case Translation::never:
-                                 return false;
-                               case Translation::ask:
-                                 break;
-                             }
                              return channel.ask(translation_question(
                                  _settings.languages, source.language()));
                            });

@@ -20,15 +20,16 @@ struct Fetched {
   std::string translated_from;
 };
 
-// Decides whether to machine-translate `source`, the video's first track
-// that YouTube can put into the wanted language.
+// Asks the user whether to machine-translate `source`, the video's first
+// track that YouTube can put into the wanted language.
 using TranslationDecision = std::function<bool(const sublimo::Transcript&)>;
 
 // The entries of the first track of `catalogue` in `settings.languages`
 // (a manually created track before a generated one of the same code); when
 // there is none, the translation of the first translatable track (manually
-// created tracks first) into the first wanted language, if `decide` says
-// so. Otherwise the NoTranscriptFound of the search is thrown on. The
+// created tracks first) into the first wanted language, if
+// `settings.translation` says so (Translation::ask: if `decide` answers
+// yes). Otherwise the NoTranscriptFound of the search is thrown on. The
 // entries are checked (check_usable).
 Fetched fetch_wanted(CaptionService& service,
                      const sublimo::TranscriptList& catalogue,

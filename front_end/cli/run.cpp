@@ -33,30 +33,12 @@ void usage_error(const std::string& message) {
                                 "\nNápověda: titulky-cli --help\n");
 }
 
-// A video id typed alone ("dQw4w9WgXcQ"): worth a hint, as the action
-// takes addresses only.
-bool looks_like_bare_id(std::string_view text) {
-  if (text.size() != 11) return false;
-  for (const char c : text) {
-    const bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-                    (c >= 'a' && c <= 'z') || c == '_' || c == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 // A box as standard error shows it: "Chyba: " before a failure's summary,
 // and with -v its detail under it, indented.
 std::string failure_text(const MessageBox& box, bool verbose) {
   std::string text =
       box.kind == BoxKind::error ? "Chyba: " + box.summary : box.summary;
-  if (verbose && !box.detail.empty()) {
-    text += "\n  ";
-    for (const char c : box.detail) {
-      text += c;
-      if (c == '\n') text += "  ";
-    }
-  }
+  if (verbose && !box.detail.empty()) text += "\n" + indented(box.detail);
   return text;
 }
 
@@ -79,11 +61,9 @@ int run_work(Work& work, TerminalChannel& channel, bool verbose,
     return INTERRUPTED;
   } catch (const std::exception& e) {
     channel.finish();
-    channel.say(failure_text(MessageBox{BoxKind::error, "Chyba",
-                                        "Při získávání titulků nastala "
-                                        "neočekávaná chyba.",
-                                        e.what()},
-                             verbose));
+    MessageBox ended = work_ended_box();
+    ended.detail = e.what();
+    channel.say(failure_text(ended, verbose));
     return 1;
   }
   channel.finish();
@@ -111,7 +91,7 @@ int run_address(const Options& options,
   if (const auto* box = std::get_if<MessageBox>(&started)) {
     const int status = refused(*box, options.verbose);
     if (!read_address(options.address).video_id &&
-        looks_like_bare_id(options.address)) {
+        is_video_id(options.address)) {
       write_text(Stream::error,
                  "Zadejte celou adresu videa, např. "
                  "https://www.youtube.com/watch?v=" +
@@ -135,12 +115,7 @@ std::optional<std::string> list_text(const std::string& input) {
       return std::nullopt;
     }
     std::string bytes;
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-      bytes.append(buffer, got);
-    }
-    if (std::ferror(file.get())) {
+    if (!sublimo::detail::read_rest(file.get(), bytes)) {
       usage_error("seznam „" + input + "“ nelze přečíst");
       return std::nullopt;
     }

@@ -6,18 +6,31 @@
 
 #include "front_end/cli/console.hpp"
 #include "front_end/srt_writer.hpp"
+#include "text/ascii.hpp"
 #include "text/utf8.hpp"
 
 namespace front_end::cli {
 
 namespace {
 
+// What answers a question "Ano", in any case.
+constexpr std::string_view YES_WORDS[] = {"a", "ano", "y", "yes"};
+
 // "[3/25] ".
 std::string counter(std::size_t position, std::size_t total) {
   return "[" + std::to_string(position) + "/" + std::to_string(total) + "] ";
 }
 
-// Each line of `text` after two spaces.
+bool means_yes(const std::string& answer) {
+  const std::string_view trimmed = sublimo::detail::trim_white_space(answer);
+  return std::any_of(std::begin(YES_WORDS), std::end(YES_WORDS),
+                     [&](std::string_view word) {
+                       return sublimo::detail::iequals(trimmed, word);
+                     });
+}
+
+}  // namespace
+
 std::string indented(const std::string& text) {
   std::string result = "  ";
   for (const char c : text) {
@@ -26,17 +39,6 @@ std::string indented(const std::string& text) {
   }
   return result;
 }
-
-bool means_yes(std::string answer) {
-  const std::string_view trimmed = sublimo::detail::trim_white_space(answer);
-  answer.assign(trimmed);
-  std::transform(answer.begin(), answer.end(), answer.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  });
-  return answer == "a" || answer == "ano" || answer == "y" || answer == "yes";
-}
-
-}  // namespace
 
 std::string fitted(const std::string& text, std::size_t columns) {
   std::size_t count = sublimo::detail::code_point_count(text);
@@ -82,8 +84,7 @@ void TerminalChannel::progress(const Progress& progress) {
       counter(progress.current, progress.total) + progress.title;
   if (_settings.terminal) {
     _line = text + " …";
-    write_text(Stream::error, "\r" + fitted(_line, _settings.width - 1));
-    _line_shown = true;
+    redraw_line();
   } else {
     write_text(Stream::error, text + "\n");
   }
@@ -97,10 +98,7 @@ bool TerminalChannel::ask(const MessageBox& question) {
   const std::optional<std::string> answer = read_answer();
   if (!answer) write_text(Stream::error, "\n");
   const bool yes = answer && !interrupted() && means_yes(*answer);
-  if (!_line.empty()) {
-    write_text(Stream::error, "\r" + fitted(_line, _settings.width - 1));
-    _line_shown = true;
-  }
+  redraw_line();
   return yes;
 }
 
@@ -153,10 +151,7 @@ void TerminalChannel::say(const std::string& line) {
   const std::lock_guard lock(_mutex);
   clear_line();
   write_text(Stream::error, line + "\n");
-  if (!_line.empty()) {
-    write_text(Stream::error, "\r" + fitted(_line, _settings.width - 1));
-    _line_shown = true;
-  }
+  redraw_line();
 }
 
 void TerminalChannel::count_failure(FailureKind kind) {
@@ -183,6 +178,12 @@ std::size_t TerminalChannel::written_count() const {
 std::vector<FailureKind> TerminalChannel::failure_kinds() const {
   const std::lock_guard lock(_mutex);
   return _failures;
+}
+
+void TerminalChannel::redraw_line() {
+  if (_line.empty()) return;
+  write_text(Stream::error, "\r" + fitted(_line, _settings.width - 1));
+  _line_shown = true;
 }
 
 void TerminalChannel::clear_line() {

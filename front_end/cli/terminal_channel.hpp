@@ -58,7 +58,8 @@ class TerminalChannel final : public Channel {
   std::vector<FailureKind> failure_kinds() const;
 
  private:
-  void clear_line();  // under _mutex
+  void clear_line();   // under _mutex
+  void redraw_line();  // under _mutex: the progress line again, if any
 
   ChannelSettings _settings;
   mutable std::mutex _mutex;
@@ -76,6 +77,9 @@ class TerminalChannel final : public Channel {
 // box; 0 otherwise.
 int exit_status(bool interrupted, std::size_t written,
                 const std::vector<FailureKind>& failures, bool error_box);
+
+// Each line of `text` after two spaces: a failure's detail under it.
+std::string indented(const std::string& text);
 
 // `text` fitted into `columns` code points: cut with "…" when longer,
 // padded with spaces when shorter.

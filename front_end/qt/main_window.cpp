@@ -3,7 +3,7 @@
 // runs.
 #include "front_end/qt/main_window.hpp"
 
-#include <chrono>
+#include <filesystem>
 #include <utility>
 #include <variant>
 
@@ -38,10 +38,6 @@ namespace {
 // Where the save dialog's last folder is kept, in the settings of the
 // application (titulky/titulky: ~/.config/titulky/titulky.conf).
 const QString FOLDER_SETTING = QStringLiteral("save_dialog/folder");
-
-// A remembered folder that does not answer within this long (a network
-// share out of reach) is passed over for Documents.
-constexpr std::chrono::milliseconds FOLDER_CHECK_BOUND{300};
 
 // A box with a detail is at least this wide, so that the opened detail
 // reads without addresses wrapping at every few words.
@@ -465,7 +461,8 @@ std::optional<QString> MainWindow::ask_for_folder(const QString& folder,
 QString MainWindow::dialog_folder() {
   const QString stored = QSettings().value(FOLDER_SETTING).toString();
   if (!stored.isEmpty() &&
-      is_folder_within(stored.toStdString(), FOLDER_CHECK_BOUND)) {
+      is_folder_within(std::filesystem::path(stored.toStdString()),
+                       REMEMBERED_FOLDER_BOUND)) {
     return stored;
   }
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -27,14 +27,11 @@ constexpr const wchar_t* CLOSE = L"Zavřít";
 constexpr int TEXT_ID = 100;
 constexpr int COPY_ID = 101;  // "Zavřít" is IDCANCEL: Escape closes too
 
-// Pixels at 96 DPI: Windows' dialog margins and spacing, the sizes of a
-// button (as in the main window), and the text's width in average
+// Pixels at 96 DPI: Windows' dialog margins and spacing (the buttons are
+// sized as the main window's, layout.hpp), and the text's width in average
 // characters. The box is never taller than two thirds of the work area.
 constexpr int MARGIN = 11;
 constexpr int GAP = 7;
-constexpr int CONTROL_AIR = 7;
-constexpr int MINIMUM_BUTTON_WIDTH = 75;
-constexpr int BUTTON_TEXT_MARGIN = 10;
 constexpr int TEXT_WIDTH_IN_CHARACTERS = 80;
 constexpr int MINIMUM_LINES = 6;
 
@@ -186,17 +183,15 @@ class DetailBox {
     const WindowDc dc(_dialog);
     const SelectedObject selected(dc.get(), _font.get());
     GetTextMetricsW(dc.get(), &_metrics);
-    const auto button_width = [&](const wchar_t* text) {
+    const auto width_of = [&](const wchar_t* text) {
       SIZE size{};
       GetTextExtentPoint32W(dc.get(), text, static_cast<int>(std::wcslen(text)),
                             &size);
-      return std::max(
-          scale(MINIMUM_BUTTON_WIDTH, dpi),
-          static_cast<int>(size.cx) + 2 * scale(BUTTON_TEXT_MARGIN, dpi));
+      return button_width(static_cast<int>(size.cx), dpi);
     };
-    _copy_width = button_width(COPY);
-    _close_width = button_width(CLOSE);
-    _button_height = _metrics.tmHeight + scale(CONTROL_AIR, dpi);
+    _copy_width = width_of(COPY);
+    _close_width = width_of(CLOSE);
+    _button_height = control_height(_metrics.tmHeight, dpi);
   }
 
   // The box as large as the text needs, up to 80 characters wide and two

@@ -2,16 +2,16 @@
 // COM) and the remembered folder in the registry.
 #include "front_end/win32/file_dialogs.hpp"
 
+#include "front_end/folders.hpp"
+
 #include <knownfolders.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
 #include <cwchar>
 #include <exception>
-#include <future>
 #include <memory>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include "front_end/generate_action.hpp"
@@ -43,39 +43,6 @@ fs::path stored_folder() {
   }
   folder.resize(std::wcslen(folder.c_str()));
   return folder;
-}
-
-bool is_folder_now(const fs::path& path) {
-  std::error_code error;
-  return fs::is_directory(path, error);
-}
-
-// `is_folder(folder)` asked on a thread of its own; false when it does not
-// answer within `limit` (the thread ends by itself later, holding copies
-// of what it needs) or fails.
-bool is_folder_in_time(const FolderCheck& is_folder, const fs::path& folder,
-                       std::chrono::milliseconds limit) {
-  auto answer = std::make_shared<std::promise<bool>>();
-  std::future<bool> result = answer->get_future();
-  try {
-    std::thread([is_folder, folder, answer] {
-      try {
-        answer->set_value(is_folder(folder));
-      } catch (...) {
-        answer->set_exception(std::current_exception());
-      }
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread to ask from: the folder counts as gone, and the dialog
-    // starts in Documents, which is always there.
-    return false;
-  }
-  if (result.wait_for(limit) != std::future_status::ready) return false;
-  try {
-    return result.get();
-  } catch (const std::exception&) {
-    return false;  // a check that failed: as for a folder that is gone
-  }
 }
 
 // `path`'s item in the shell's namespace, or none when the shell cannot
@@ -224,9 +191,7 @@ fs::path documents_folder() {
 fs::path save_folder(const FolderCheck& is_folder,
                      std::chrono::milliseconds limit) {
   const fs::path stored = stored_folder();
-  if (!stored.empty() &&
-      is_folder_in_time(is_folder ? is_folder : FolderCheck(is_folder_now),
-                        stored, limit)) {
+  if (!stored.empty() && is_folder_within(stored, limit, is_folder)) {
     return stored;
   }
   return documents_folder();

@@ -8,9 +8,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
+
+#include "front_end/folders.hpp"
 
 namespace front_end::win32 {
 
@@ -18,21 +19,13 @@ namespace front_end::win32 {
 // Windows chooses) when Windows cannot name it.
 std::filesystem::path documents_folder();
 
-// How long the remembered folder may take to say whether it is still a
-// folder. A network share that cannot be reached answers only after many
-// seconds, and the window would hang meanwhile each time a dialog opens.
-inline constexpr std::chrono::milliseconds FOLDER_CHECK_LIMIT{300};
-
-// Whether a path is a folder; may block on a network share.
-using FolderCheck = std::function<bool(const std::filesystem::path&)>;
-
 // The folder the dialogs start in: the one used last, or Documents when
 // there is none, it is gone, or it does not answer within
-// FOLDER_CHECK_LIMIT. It is checked by `is_folder` (std::filesystem's by
-// default) on a thread of its own, left to end by itself when late.
+// REMEMBERED_FOLDER_BOUND. It is checked by `is_folder` (std::filesystem's
+// by default) on a thread of its own (is_folder_within).
 std::filesystem::path save_folder(
     const FolderCheck& is_folder = {},
-    std::chrono::milliseconds limit = FOLDER_CHECK_LIMIT);
+    std::chrono::milliseconds limit = REMEMBERED_FOLDER_BOUND);
 // Keeps `folder` for the next dialog, in this run and later ones. A folder
 // that cannot be kept is only not remembered: the dialog still works.
 void remember_save_folder(const std::filesystem::path& folder);

@@ -55,6 +55,26 @@ constexpr int scale(int pixels, int dpi) {
                               : (product - REFERENCE_DPI / 2) / REFERENCE_DPI);
 }
 
+// Windows' sizes for a text box and a command button with Segoe UI 9 pt
+// at 96 DPI are 23 px high (the 16 px text line and 7 px of frame and
+// air) and, for a button, at least 75 px wide; they grow with the font.
+constexpr int CONTROL_AIR = 7;
+constexpr int MINIMUM_BUTTON_WIDTH = 75;
+constexpr int BUTTON_TEXT_MARGIN = 10;
+
+// The height of a text box or a command button whose font's lines are
+// `line_height` high, at `dpi`.
+constexpr int control_height(int line_height, int dpi) {
+  return line_height + scale(CONTROL_AIR, dpi);
+}
+
+// The width of a command button whose text is `text_width` wide, at `dpi`.
+constexpr int button_width(int text_width, int dpi) {
+  const int natural = text_width + 2 * scale(BUTTON_TEXT_MARGIN, dpi);
+  const int minimum = scale(MINIMUM_BUTTON_WIDTH, dpi);
+  return natural > minimum ? natural : minimum;
+}
+
 struct Size {
   int width = 0;
   int height = 0;

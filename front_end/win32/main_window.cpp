@@ -60,13 +60,6 @@ constexpr const wchar_t* STOP = L"Zastavit";
 constexpr const wchar_t* STOPPING =
     L"Zastavuji po dokončení rozpracovaných videí…";
 
-// Windows' sizes for a text box and a command button with Segoe UI 9 pt
-// at 96 DPI are 23 px high (the 16 px text line and 7 px of frame and
-// air) and, for a button, at least 75 px wide; they grow with the font.
-constexpr int CONTROL_AIR = 7;
-constexpr int MINIMUM_BUTTON_WIDTH = 75;
-constexpr int BUTTON_TEXT_MARGIN = 10;
-
 void register_window_class(HINSTANCE instance, WNDPROC procedure) {
   // Once per process; the standard controls in their visual-styles form
   // (common controls 6, asked for in the manifest) come with comctl32.
@@ -320,12 +313,9 @@ void MainWindow::apply_dpi() {
     return Size{static_cast<int>(size.cx),
                 static_cast<int>(text_metrics.tmHeight)};
   };
-  const int control_height = text_metrics.tmHeight + scale(CONTROL_AIR, _dpi);
+  const int field_height = control_height(text_metrics.tmHeight, _dpi);
   const auto button_size = [&](const wchar_t* text) {
-    return Size{
-        std::max(scale(MINIMUM_BUTTON_WIDTH, _dpi),
-                 text_size(text).width + 2 * scale(BUTTON_TEXT_MARGIN, _dpi)),
-        control_height};
+    return Size{button_width(text_size(text).width, _dpi), field_height};
   };
   // A field's width: its text area plus the margins the edit keeps for the
   // font and its sunken edge.
@@ -344,7 +334,7 @@ void MainWindow::apply_dpi() {
   const Size folder_label = text_size(FOLDER_LABEL);
   _metrics.output_label = {std::max(output_label.width, folder_label.width),
                            std::max(output_label.height, folder_label.height)};
-  _metrics.field_height = control_height;
+  _metrics.field_height = field_height;
   _metrics.field_width = FIELD_WIDTH_IN_CHARACTERS * average + field_frame;
   _metrics.minimum_output_field_width =
       MINIMUM_FIELD_WIDTH_IN_CHARACTERS * average + field_frame;
@@ -706,11 +696,11 @@ std::optional<std::string> MainWindow::ask_for_folder(
     const std::wstring& folder, bool into_field) {
   // A folder typed starts the dialog where it is; anything else (nothing,
   // a file's name, a folder gone or out of reach) in the remembered one.
-  const std::string typed = narrow(folder);
   const bool typed_folder =
-      !typed.empty() && is_folder_within(typed, FOLDER_CHECK_LIMIT);
+      !folder.empty() &&
+      is_folder_within(fs::path(folder), REMEMBERED_FOLDER_BOUND);
   const std::optional<std::string> chosen =
-      choose_folder(typed_folder ? typed : narrow(save_folder().native()));
+      choose_folder(narrow(typed_folder ? folder : save_folder().native()));
   if (!chosen || chosen->empty()) return std::nullopt;
   const fs::path chosen_path(widen(*chosen));
   remember_save_folder(chosen_path);

@@ -232,19 +232,10 @@ Cookies read_cookie_file(const std::string& path, std::int64_t now) {
   std::error_code size_error;
   const std::uintmax_t size =
       std::filesystem::file_size(file_path(path), size_error);
-  constexpr std::size_t chunk = 1 << 16;
   if (!size_error && size < (std::uintmax_t{1} << 30)) {
-    content.reserve(static_cast<std::size_t>(size) + chunk);
+    content.reserve(static_cast<std::size_t>(size) + (std::size_t{1} << 16));
   }
-  for (;;) {
-    const std::size_t old_size = content.size();
-    content.resize(old_size + chunk);
-    const std::size_t count =
-        std::fread(content.data() + old_size, 1, chunk, file.get());
-    content.resize(old_size + count);
-    if (count < chunk) break;
-  }
-  if (std::ferror(file.get())) {
+  if (!read_rest(file.get(), content)) {
     const int error = errno;
     throw std::system_error(error, std::generic_category(),
                             "cannot read cookie file " + path);

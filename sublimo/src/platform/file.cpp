@@ -69,6 +69,18 @@ std::string new_file_name() {
   return name;
 }
 
+bool read_rest(std::FILE* file, std::string& content) {
+  constexpr std::size_t chunk = std::size_t{1} << 16;
+  for (;;) {
+    const std::size_t old_size = content.size();
+    content.resize(old_size + chunk);
+    const std::size_t count =
+        std::fread(content.data() + old_size, 1, chunk, file);
+    content.resize(old_size + count);
+    if (count < chunk) return std::ferror(file) == 0;
+  }
+}
+
 bool windows_refuses_file_name(std::string_view path) {
   const std::string_view part = last_part(path);
   if (part.empty()) return false;

@@ -29,6 +29,10 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 FilePtr open_file(const std::string& path, const char* mode,
                   std::error_code& error);
 
+// Appends everything left in `file` to `content`, in large reads. False
+// when a read fails (errno then says why); what was read stays appended.
+bool read_rest(std::FILE* file, std::string& content);
+
 // `path` (UTF-8) as a std::filesystem::path.
 std::filesystem::path file_path(const std::string& path);
 

@@ -29,12 +29,7 @@ TlsTrustRef load_tls_trust(const std::string& ca_file) {
   const FilePtr file = open_file(ca_file, "rb", error);
   if (!file) throw std::system_error(error, failure);
   TlsTrust trust;
-  char buffer[4096];
-  std::size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-    trust.pem.append(buffer, count);
-  }
-  if (std::ferror(file.get())) {
+  if (!read_rest(file.get(), trust.pem)) {
     throw std::runtime_error(failure + ": cannot read the file");
   }
   if (trust.pem.find("-----BEGIN CERTIFICATE-----") == std::string::npos) {
