@@ -5,8 +5,6 @@
 // terminal's progress line and question, and Ctrl+C in the middle of a
 // list.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +22,7 @@
 
 #include "tests/cli/child_process.hpp"
 #include "tests/sublimo/youtube_fixtures.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -32,6 +31,10 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test_cli::ChildProcess;
 using test_cli::Finished;
+using test_support::closed_port;
+using test_support::from_utf8;
+using test_support::names_in;
+using test_support::read_file;
 using youtube_fixtures::json;
 
 const std::string WATCH = "https://www.youtube.com/watch?v=";
@@ -51,26 +54,6 @@ const std::string REFUSED =
 const std::string NO_CONNECTION =
     "Nepodařilo se spojit s YouTube. Zkontrolujte připojení k internetu.";
 
-fs::path from_utf8(const std::string& name) {
-  return fs::path(std::u8string(name.begin(), name.end()));
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The names in `folder` (UTF-8), sorted.
-std::set<std::string> names_in(const fs::path& folder) {
-  std::set<std::string> names;
-  if (!fs::is_directory(folder)) return names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::u8string name = entry.path().filename().u8string();
-    names.emplace(name.begin(), name.end());
-  }
-  return names;
-}
-
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -88,19 +71,6 @@ bool has_control_characters(const std::string& text) {
     const auto byte = static_cast<unsigned char>(c);
     return (byte < 0x20 && c != '\n') || byte == 0x7f;
   });
-}
-
-// A port on which nothing listens: bound, then closed.
-int closed_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  ::close(fd);
-  return ntohs(address.sin_port);
 }
 
 // A video of the local service.

@@ -8,9 +8,7 @@
 #include <QPushButton>
 #include <QTranslator>
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "front_end/generation_runner.hpp"
@@ -22,23 +20,7 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QTranslator qt_czech;
   front_end::install_qt_czech(qt_czech);
-  const auto service = std::make_shared<test_support::StandInService>();
-  sublimo::Playlist course{"PLkurz", "Úvod do fyziky", {}};
-  for (int i = 1; i <= 12; ++i) {
-    course.videos.push_back({"lecture" + std::to_string(1000 + i),
-                             "Přednáška " + std::to_string(i), 
-                             static_cast<std::size_t>(i), true});
-  }
-  service->playlists["PLkurz"] = course;
-  // From the seventh lecture on, the listing waits for ever.
-  service->listing = [](const std::string& id) {
-    if (id >= "lecture1007") {
-      std::mutex never;
-      std::condition_variable nothing;
-      std::unique_lock lock(never);
-      nothing.wait(lock, [] { return false; });
-    }
-  };
+  const auto service = test_support::course_that_stops_halfway();
   front_end::MainWindow window(service);
   window.show();
   window.url_entry()->setText(

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -152,5 +153,28 @@ class StandInService : public front_end::CaptionService {
   bool _waiting = false;
   std::vector<std::string> _calls;
 };
+
+// For the pictures of a window at work: a course of twelve lectures,
+// "PLkurz", whose listing from the seventh lecture on waits for ever, so
+// that the progress line and bar stay on the screen.
+inline std::shared_ptr<StandInService> course_that_stops_halfway() {
+  auto service = std::make_shared<StandInService>();
+  sublimo::Playlist course{"PLkurz", "Úvod do fyziky", {}};
+  for (int i = 1; i <= 12; ++i) {
+    course.videos.push_back({"lecture" + std::to_string(1000 + i),
+                             "Přednáška " + std::to_string(i),
+                             static_cast<std::size_t>(i), true});
+  }
+  service->playlists["PLkurz"] = course;
+  service->listing = [](const std::string& id) {
+    if (id >= "lecture1007") {
+      std::mutex never;
+      std::condition_variable nothing;
+      std::unique_lock lock(never);
+      nothing.wait(lock, [] { return false; });
+    }
+  };
+  return service;
+}
 
 }  // namespace test_support

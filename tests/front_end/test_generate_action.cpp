@@ -39,6 +39,7 @@
 #include "front_end/list_work.hpp"
 #include "front_end/srt_writer.hpp"
 #include "tests/front_end/stand_in_service.hpp"
+#include "tests/support/files.hpp"
 // The platform failures the library lets through, made here as it makes
 // them.
 #include "http/session.hpp"
@@ -73,7 +74,11 @@ using front_end::Work;
 using sublimo::TranscriptEntry;
 using test_support::caption_description;
 using test_support::caption_track;
+using test_support::from_utf8;
+using test_support::names_in;
+using test_support::read_file;
 using test_support::StandInService;
+using test_support::utf8;
 
 // ---------------------------------------------------------------- video id
 
@@ -384,33 +389,8 @@ const std::string REFUSED =
     "YouTube teď z tohoto připojení odmítá další požadavky a chce ověřit, že "
     "nejste robot. Zkuste to později.";
 
-// A path named in UTF-8, as the action names its files.
-fs::path from_utf8(const std::string& name) {
-  return fs::path(std::u8string(name.begin(), name.end()));
-}
-
-std::string utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string read_file(const std::string& utf8_path) {
   return read_file(from_utf8(utf8_path));
-}
-
-// The names in `folder`, sorted.
-std::set<std::string> names_in(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::u8string name = entry.path().filename().u8string();
-    names.emplace(name.begin(), name.end());
-  }
-  return names;
 }
 
 class Action : public ::testing::Test {

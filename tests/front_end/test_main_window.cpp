@@ -45,6 +45,7 @@
 #include "front_end/srt_writer.hpp"
 #include "sublimo/sublimo.hpp"
 #include "tests/front_end/stand_in_service.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/support.hpp"
 
 // Failures show Qt's texts as text, not as bytes.
@@ -57,6 +58,7 @@ namespace {
 namespace fs = std::filesystem;
 using front_end::MainWindow;
 using sublimo::TranscriptEntry;
+using test_support::read_file;
 
 // Whether Qt's Czech translation was found and installed, as the program
 // installs it.
@@ -541,11 +543,6 @@ std::vector<ShownBox> click_and_wait(MainWindow& window,
 
 const std::string VIDEO_URL = "https://www.youtube.com/watch?v=Ab3_De6-Gh9";
 const QString ERROR_PREFIX = QStringLiteral("Chyba při získávání přepisu: ");
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<fs::path> files_in(const fs::path& directory) {
   std::vector<fs::path> files;

@@ -868,6 +868,25 @@ std::filesystem::path TempDir::write_file(const std::string& name,
   return file;
 }
 
+int closed_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "socket");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  const bool named =
+      ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+  const int error = errno;
+  ::close(fd);
+  if (!named) {
+    throw std::system_error(error, std::generic_category(),
+                            "cannot find a closed port");
+  }
+  return ntohs(address.sin_port);
+}
+
 std::string gzip(std::string_view data) {
   z_stream stream{};
   // 16 + MAX_WBITS: a gzip header and trailer instead of zlib's.

@@ -279,6 +279,10 @@ class TempDir {
   std::filesystem::path _path;
 };
 
+// A port of 127.0.0.1 on which nothing listens (bound, then closed): a
+// connection to it is refused.
+int closed_port();
+
 // `data` in the gzip format (RFC 1952).
 std::string gzip(std::string_view data);
 

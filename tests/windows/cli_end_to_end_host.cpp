@@ -7,8 +7,6 @@
 // titles, CR LF line ends. The Windows build registers it with CTest.
 //
 // Usage: cli_end_to_end_host WORK_FOLDER EMULATOR... WINDOWS_PROGRAM
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,51 +18,25 @@
 
 #include "tests/cli/child_process.hpp"
 #include "tests/sublimo/youtube_fixtures.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::closed_port;
+using test_support::from_utf8;
+using test_support::names_in;
+using test_support::read_file;
 using youtube_fixtures::json;
 
 const std::string EXPECTED_SRT =
     "1\r\n00:00:00,000 --> 00:00:02,500\r\nDobrý den\r\n\r\n"
     "2\r\n00:00:02,500 --> 00:00:05,500\r\nVítejte u přednášky\r\n\r\n";
 
-fs::path from_utf8(const std::string& name) {
-  return fs::path(std::u8string(name.begin(), name.end()));
-}
-
 // Wine reaches the Linux file system through drive Z:.
 std::string windows_path(const fs::path& path) {
   return "Z:" + fs::absolute(path).string();
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string> names_in(const fs::path& folder) {
-  std::set<std::string> names;
-  if (!fs::is_directory(folder)) return names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::u8string name = entry.path().filename().u8string();
-    names.emplace(name.begin(), name.end());
-  }
-  return names;
-}
-
-int closed_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  ::close(fd);
-  return ntohs(address.sin_port);
 }
 
 // Every watch page has Czech captions; its title is "Přednáška " and the

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/sublimo/youtube_fixtures.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/support.hpp"
 
 extern char** environ;
@@ -27,6 +28,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::read_file;
 using namespace std::chrono_literals;
 
 // Wine reaches the Linux file system through drive Z:.
@@ -62,11 +64,6 @@ int run_and_wait(const std::vector<std::string>& command,
     std::this_thread::sleep_for(50ms);
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // What the file must hold: the cues of the captions below, every line

@@ -9,13 +9,10 @@
 //
 // Usage: fetch_through_action PORT CA_FILE OUTPUT_FOLDER
 #include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
 // The action's box type is meant below, not the Win32 function's macro.
 #undef MessageBox
 
 #include <cstdint>
-#include <cstdio>
 #include <future>
 #include <iostream>
 #include <memory>
@@ -23,36 +20,13 @@
 #include <variant>
 #include <vector>
 
+#include "front_end/cli/console.hpp"
 #include "front_end/generate_action.hpp"
 #include "front_end/generation_runner.hpp"
 #include "http/session.hpp"
 #include "http/transport_overrides.hpp"
-#include "platform/windows.hpp"
 
 namespace {
-
-struct LocalFreer {
-  void operator()(wchar_t** arguments) const noexcept {
-    ::LocalFree(arguments);
-  }
-};
-
-// The arguments as UTF-8, read in UTF-16 as Windows holds them.
-std::vector<std::string> arguments() {
-  int count = 0;
-  const std::unique_ptr<wchar_t*, LocalFreer> wide(
-      ::CommandLineToArgvW(::GetCommandLineW(), &count));
-  if (!wide) {
-    throw std::system_error(static_cast<int>(::GetLastError()),
-                            sublimo::detail::windows_category(),
-                            "cannot read the command line");
-  }
-  std::vector<std::string> result;
-  for (int i = 0; i < count; ++i) {
-    result.push_back(sublimo::detail::to_utf8(wide.get()[i]));
-  }
-  return result;
-}
 
 int run(const std::vector<std::string>& args) {
   if (args.size() != 4) {
@@ -107,7 +81,7 @@ int run(const std::vector<std::string>& args) {
 
 int main() {
   try {
-    const int status = run(arguments());
+    const int status = run(front_end::cli::program_arguments(0, nullptr));
     front_end::GenerationRunner::exit_if_working(status);
     return status;
   } catch (const std::exception& error) {

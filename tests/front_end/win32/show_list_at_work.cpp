@@ -5,11 +5,9 @@
 // program is ended.
 #include "front_end/win32/windows.hpp"
 
-#include <condition_variable>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "front_end/generation_runner.hpp"
@@ -19,23 +17,7 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
   const front_end::win32::ComApartment com;
-  const auto service = std::make_shared<test_support::StandInService>();
-  sublimo::Playlist course{"PLkurz", "Úvod do fyziky", {}};
-  for (int i = 1; i <= 12; ++i) {
-    course.videos.push_back({"lecture" + std::to_string(1000 + i),
-                             "Přednáška " + std::to_string(i),
-                             static_cast<std::size_t>(i), true});
-  }
-  service->playlists["PLkurz"] = course;
-  // From the seventh lecture on, the listing waits for ever.
-  service->listing = [](const std::string& id) {
-    if (id >= "lecture1007") {
-      std::mutex never;
-      std::condition_variable nothing;
-      std::unique_lock lock(never);
-      nothing.wait(lock, [] { return false; });
-    }
-  };
+  const auto service = test_support::course_that_stops_halfway();
   front_end::win32::MainWindow window(service);
   window.show(show_command);
   SetWindowTextW(window.url_entry(),

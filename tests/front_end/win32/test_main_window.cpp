@@ -34,6 +34,7 @@
 #include "sublimo/sublimo.hpp"
 #include "tests/front_end/stand_in_service.hpp"
 #include "tests/front_end/win32/window_test_support.hpp"
+#include "tests/support/files.hpp"
 
 namespace {
 
@@ -47,6 +48,7 @@ using front_end::win32::Size;
 using front_end::win32::widen;
 using front_end::win32::WindowLayout;
 using sublimo::TranscriptEntry;
+using test_support::read_file;
 using test_support::StandInService;
 using window_test::Answer;
 using window_test::BoxReader;
@@ -126,11 +128,6 @@ class ScriptedWindow : public MainWindow {
 
 const std::string VIDEO_URL = "https://www.youtube.com/watch?v=Ab3_De6-Gh9";
 const std::string ERROR_PREFIX = "Chyba při získávání přepisu: ";
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<fs::path> files_in(const fs::path& directory) {
   std::vector<fs::path> files;
