@@ -14,6 +14,7 @@
 
 #include "front_end/failures.hpp"
 #include "front_end/message_box.hpp"
+#include "front_end/subtitle_format.hpp"
 #include "sublimo/sublimo.hpp"
 
 namespace front_end {
@@ -45,6 +46,8 @@ struct ActionSettings {
   // track before a generated one; translations go into the first code.
   sublimo::LanguageCodes languages = sublimo::LanguageCodes{"cs"};
   Translation translation = Translation::ask;
+  // The form the files are written in.
+  SubtitleFormat format = SubtitleFormat::srt;
 };
 
 // Thrown out of a Channel's calls, and so out of the work, when the work
