@@ -123,12 +123,9 @@ class MemberFinder final : public json::json_sax_t {
 
 }  // namespace
 
-json parse_service_json(std::string_view text) {
-  scan_nesting(text, false);
-  return json::parse(text);
-}
+void check_json_nesting(std::string_view text) { scan_nesting(text, false); }
 
-json parse_leading_service_json(std::string_view text) {
+std::string_view leading_json_value(std::string_view text) {
   std::size_t start = 0;
   while (start < text.size() && is_white_space(text[start])) ++start;
   if (start == text.size() || (text[start] != '{' && text[start] != '[')) {
@@ -136,7 +133,16 @@ json parse_leading_service_json(std::string_view text) {
                                     "expected an object or an array", nullptr);
   }
   text.remove_prefix(start);
-  return json::parse(text.substr(0, scan_nesting(text, true)));
+  return text.substr(0, scan_nesting(text, true));
+}
+
+json parse_service_json(std::string_view text) {
+  check_json_nesting(text);
+  return json::parse(text);
+}
+
+json parse_leading_service_json(std::string_view text) {
+  return json::parse(leading_json_value(text));
 }
 
 std::optional<std::string> leading_object_string(std::string_view text,

@@ -31,6 +31,13 @@ nlohmann::json parse_service_json(std::string_view text);
 // anything else, fails with the JSON reader's parse_error.
 nlohmann::json parse_leading_service_json(std::string_view text);
 
+// What the two above check before parsing: the nesting of `text`
+// (throwing their parse_error when it is too deep)...
+void check_json_nesting(std::string_view text);
+// ...and the text of the object or array that starts `text`, white space
+// before it left out (throwing when none starts it, or it nests too deep).
+std::string_view leading_json_value(std::string_view text);
+
 // The string member `key` of the object that starts `text` (white space
 // before it skipped), read only as far as that member, so that nothing
 // after it matters. None when the text starts with no object, the object

@@ -1,6 +1,7 @@
 // The playlist reader: the page's ytInitialData cut out and parsed once,
-// the list of videos and the title found in it, and the continuation
-// requests for the rest.
+// keeping only what the reader looks at (playlist_shapes.hpp), the list of
+// videos and the title found in it, and the continuation requests for the
+// rest.
 #include "youtube/playlist_page.hpp"
 
 #include <nlohmann/json.hpp>
@@ -10,6 +11,8 @@
 #include "addresses.hpp"
 #include "sublimo/errors.hpp"
 #include "youtube/json.hpp"
+#include "youtube/json_shape.hpp"
+#include "youtube/playlist_shapes.hpp"
 #include "youtube/request.hpp"
 #include "youtube/settings.hpp"
 #include "youtube/watch_page.hpp"
@@ -190,24 +193,12 @@ PlaylistVideo read_video(const json& renderer, std::size_t place) {
   return video;
 }
 
-// The continuation token under `endpoint`: its continuationCommand's, or
-// that of a continuationCommand wrapped deeper inside it (a command that
-// runs several), so that a wrapper does not lose it. Recursion stays within
-// the service JSON's nesting bound.
+// The continuation token under `endpoint` (deciding_continuation_token):
+// a wrapper (a command that runs several) does not lose it.
 std::optional<std::string> continuation_token(const json* endpoint) {
-  if (endpoint == nullptr || !endpoint->is_structured()) return std::nullopt;
-  if (const json* token =
-          member(member(endpoint, "continuationCommand"), "token")) {
-    std::string text = token->get<std::string>();
-    if (text.empty()) return std::nullopt;
-    return text;
-  }
-  for (const json& inner : *endpoint) {
-    if (std::optional<std::string> token = continuation_token(&inner)) {
-      return token;
-    }
-  }
-  return std::nullopt;
+  const json* token = deciding_continuation_token(endpoint);
+  if (token == nullptr) return std::nullopt;
+  return token->get<std::string>();
 }
 
 // Appends the videos of `items` (a list's contents, or an answer's
@@ -248,7 +239,8 @@ PlaylistPage read_playlist_page(std::string_view page,
     throw json::parse_error::create(101, 0, "the page holds no ytInitialData",
                                     nullptr);
   }
-  const json data = parse_leading_service_json(page.substr(start));
+  const json data =
+      parse_leading_service_json(page.substr(start), PLAYLIST_PAGE_SHAPE);
   require_object(data);
 
   PlaylistPage result;
@@ -278,7 +270,7 @@ PlaylistPage read_playlist_page(std::string_view page,
 
 std::optional<std::string> read_continuation_answer(
     std::string_view answer, std::vector<PlaylistVideo>& videos) {
-  const json parsed = parse_service_json(answer);
+  const json parsed = parse_service_json(answer, CONTINUATION_ANSWER_SHAPE);
   std::optional<std::string> token;
   for (const json& action :
        array_member(require_object(parsed), "onResponseReceivedActions")) {

@@ -652,6 +652,211 @@ TEST(PlaylistPageReading, ContinuationTokenIsFoundInsideAWrapper) {
   }
 }
 
+// Pages of many values the reader never looks at, near the nesting bound
+// or not, wherever they stand (beside the list, among its entries, inside
+// an entry or a continuation endpoint): the list reads as without them.
+// (Their cost in memory is measured in bench_playlist_page.)
+TEST(PlaylistPageReading, HostileFillingIsPassedOver) {
+  // Each filling as a value ("FILLING") and as entries of a list
+  // ("ENTRIES"): 100,000 empty objects; 2,000 arrays nested 200 deep.
+  struct Filling {
+    const char* name;
+    std::string value;
+    std::string entries;
+  };
+  Filling empty{"empty objects", "[", ""};
+  Filling deep{"deep nesting", "[", ""};
+  const std::string chain = std::string(200, '[') + std::string(200, ']');
+  for (int i = 0; i < 100'000; ++i) {
+    empty.value += (i == 0 ? "{}" : ",{}");
+    empty.entries += (i == 0 ? "{}" : ",{}");
+  }
+  for (int i = 0; i < 2'000; ++i) {
+    deep.value += (i == 0 ? "" : ",") + chain;
+    deep.entries += (i == 0 ? "" : ",") + ("{\"d\":" + chain + "}");
+  }
+  empty.value += "]";
+  deep.value += "]";
+
+  struct Place {
+    const char* name;
+    std::function<void(json&)> mark;  // the items
+  };
+  const Place places[] = {
+      {"beside the list", [](json&) {}},
+      {"among the entries",
+       [](json& items) { items.insert(items.begin() + 1, "ENTRIES"); }},
+      {"inside an entry",
+       [](json& items) {
+         items[0]["playlistVideoRenderer"]["thumbnail"] = "FILLING";
+       }},
+      {"inside the continuation endpoint",
+       [](json& items) {
+         items.back()["continuationItemRenderer"]["continuationEndpoint"]
+                     ["filling"] = "FILLING";
+       }},
+  };
+  // The filling goes in as text: the test's own JSON model would build it.
+  const auto filled = [](std::string text, const Filling& filling) {
+    for (const auto& [marker, with] :
+         {std::pair{std::string("\"FILLING\""), &filling.value},
+          std::pair{std::string("\"ENTRIES\""), &filling.entries}}) {
+      for (std::size_t at = text.find(marker); at != std::string::npos;
+           at = text.find(marker, at + with->size())) {
+        text.replace(at, marker.size(), *with);
+      }
+    }
+    return text;
+  };
+  for (const Filling& filling : {empty, deep}) {
+    for (const Place& place : places) {
+      SCOPED_TRACE(std::string(place.name) + ", " + filling.name);
+      json items = with_continuation(playlist_videos(1, 3), "NEXT");
+      place.mark(items);
+      json data = playlist_data(items);
+      data["hostile"] = "FILLING";
+      const auto page = read_page(
+          "<script>var ytInitialData = " +
+          filled(youtube_fixtures::page_json(data), filling) + ";</script>");
+      EXPECT_EQ(page.videos, videos(1, 3));
+      EXPECT_EQ(page.title, TITLE);
+      EXPECT_EQ(page.continuation, "NEXT");
+      std::vector<PlaylistVideo> read;
+      EXPECT_EQ(sublimo::detail::read_continuation_answer(
+                    filled(continuation_answer(items), filling), read),
+                "NEXT");
+      EXPECT_EQ(read, videos(1, 3));
+    }
+  }
+}
+
+// The reader keeps only what it looks at, and finds there what it finds in
+// the whole value: a later member of the same name replaces an earlier
+// one, a value of the wrong type fails with the same text, runs are
+// joined, and the continuation token is the one a search of the whole
+// endpoint finds (members in the model's order, the first element of an
+// array that has one).
+TEST(PlaylistPageReading, WhatIsKeptReadsAsTheWholeValue) {
+  const std::string v1 =
+      R"({"playlistVideoRenderer":{"videoId":"aaaaaaaaaa1","index":{"simpleText":"1"}}})";
+  const std::string v2 =
+      R"({"playlistVideoRenderer":{"videoId":"aaaaaaaaaa2","index":{"simpleText":"2"}}})";
+  const auto more = [](const std::string& endpoint) {
+    return R"({"continuationItemRenderer":{"continuationEndpoint":)" +
+           endpoint + "}}";
+  };
+  const auto command = [](const std::string& token) {
+    return R"({"continuationCommand":{"token":)" + token + "}}";
+  };
+  struct Case {
+    const char* name;
+    std::string items;
+    std::string rest;      // more members of ytInitialData
+    std::string expected;  // title, videos and token; or the failure
+  };
+  const std::string type_error = "[json.exception.type_error.302] ";
+  const Case cases[] = {
+      {"entries of other kinds and empty ones",
+       "[" + v1 + R"(,{},{"x":{}},)" + v2 + "]", "",
+       "T|aaaaaaaaaa1 aaaaaaaaaa2|-"},
+      {"a number among the entries", "[" + v1 + ",5," + v2 + "]", "",
+       type_error + "type must be object, but is number"},
+      {"an array among the entries", "[" + v1 + ",[[1]]," + v2 + "]", "",
+       type_error + "type must be object, but is array"},
+      {"entries that are not an array", R"({"a":[1]})", "",
+       type_error + "type must be array, but is object"},
+      {"entries that are null", "null", "",
+       type_error + "type must be array, but is null"},
+      {"a later list replaces an earlier one", "[" + v1 + "]",
+       R"(,"contents":{"x":1},"metadata":null)",
+       "[json.exception.out_of_range.403] key 'playlistVideoListRenderer' "
+       "not found"},
+      {"a later metadata replaces an earlier one", "[" + v1 + "]",
+       R"(,"metadata":{"playlistMetadataRenderer":{"title":"T2"}},)"
+       R"("metadata":7)",
+       "|aaaaaaaaaa1|-"},
+      {"a title that is not a string", "[" + v1 + "]",
+       R"(,"metadata":{"playlistMetadataRenderer":{"title":{"a":"T"}}})",
+       type_error + "type must be string, but is object"},
+      {"the header's runs, joined", "[" + v1 + "]",
+       R"(,"metadata":null,"header":{"playlistHeaderRenderer":{"title":)"
+       R"({"runs":[{"text":"a"},{"text":"b","x":[{}]},{"text":"c"}]}}})",
+       "abc|aaaaaaaaaa1|-"},
+      {"a run without text", "[" + v1 + "]",
+       R"(,"metadata":null,"header":{"playlistHeaderRenderer":{"title":)"
+       R"({"runs":[{"text":"a"},{"x":1},{"text":"c"}]}}})",
+       "[json.exception.out_of_range.403] key 'text' not found"},
+      {"a run that is a number", "[" + v1 + "]",
+       R"(,"metadata":null,"header":{"playlistHeaderRenderer":{"title":)"
+       R"({"runs":[{"text":"a"},3]}}})",
+       type_error + "type must be object, but is number"},
+      {"tokens in the model's order of members",
+       "[" +
+           more(R"({"b":)" + command(R"("T2")") + R"(,"a":)" +
+                command(R"("T1")") + "}") +
+           "]",
+       "", "T||T1"},
+      {"the first token of an array",
+       "[" +
+           more("[{},1," + command(R"("T3")") + "," + command(R"("T4")") +
+                "]") +
+           "]",
+       "", "T||T3"},
+      {"an empty token of its own hides the ones inside",
+       "[" +
+           more(R"({"continuationCommand":{"token":""},"z":)" +
+                command(R"("T5")") + "}") +
+           "]",
+       "", "T||-"},
+      {"a null token of its own does not",
+       "[" +
+           more(R"({"continuationCommand":{"token":null},"z":)" +
+                command(R"("T6")") + "}") +
+           "]",
+       "", "T||T6"},
+      {"a command without a token searched inside",
+       "[" +
+           more(R"({"continuationCommand":{"inner":)" + command(R"("T7")") +
+                "}}") +
+           "]",
+       "", "T||T7"},
+      {"a later command replaces an earlier one",
+       "[" +
+           more(R"({"continuationCommand":{"token":"T8"},)"
+                R"("continuationCommand":{"x":1}})") +
+           "]",
+       "", "T||-"},
+      {"a token that is a number", "[" + more(command("12")) + "]", "",
+       type_error + "type must be string, but is number"},
+      {"a token that is an array holding a token",
+       "[" + more(command("[" + command(R"("T9")") + "]")) + "]", "",
+       type_error + "type must be string, but is array"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string data =
+        R"({"contents":{"twoColumnBrowseResultsRenderer":{"tabs":[{"tabRenderer":)"
+        R"({"content":{"sectionListRenderer":{"contents":[{"itemSectionRenderer":)"
+        R"({"contents":[{"playlistVideoListRenderer":{"contents":)" +
+        c.items +
+        R"(}}]}}]}}}}]}},"metadata":{"playlistMetadataRenderer":{"title":"T"}})" +
+        c.rest + "}";
+    std::string outcome;
+    try {
+      const auto page =
+          read_page("<script>var ytInitialData = " + data + ";</script>");
+      outcome = page.title + "|";
+      for (const PlaylistVideo& video : page.videos) {
+        outcome += (outcome.back() == '|' ? "" : " ") + video.video_id;
+      }
+      outcome += "|" + page.continuation.value_or("-");
+    } catch (const json::exception& e) {
+      outcome = e.what();
+    }
+    EXPECT_EQ(outcome, c.expected);
+  }
+}
+
 TEST(PlaylistPageReading, AnswerEntriesWithoutANumberCountOnFromTheList) {
   std::vector<PlaylistVideo> read = videos(1, 100);
   json entry = playlist_video("aaaaaaaaaa1", "A", 1);
