@@ -388,6 +388,12 @@ HostRouting& HostRouting::low_speed_time(std::chrono::seconds time) {
   return *this;
 }
 
+HostRouting& HostRouting::connect_time(std::chrono::seconds time) {
+  _connect_time = time;
+  install();
+  return *this;
+}
+
 std::vector<std::string> HostRouting::youtube_hosts() {
   return {"www.youtube.com", "youtube.com", "consent.youtube.com",
           "m.youtube.com"};
@@ -396,7 +402,8 @@ std::vector<std::string> HostRouting::youtube_hosts() {
 void HostRouting::install() const {
   sublimo::detail::set_transport_overrides_for_testing(
       sublimo::detail::TransportOverrides{_connect_to, _ca_file,
-                                          _max_answer_size, _low_speed_time});
+                                          _max_answer_size, _low_speed_time,
+                                          _connect_time});
 }
 
 // ---- sockets ---------------------------------------------------------------

@@ -184,6 +184,8 @@ class HostRouting {
   // stall (sublimo::detail::TransportOverrides).
   HostRouting& max_answer_size(std::size_t bytes);
   HostRouting& low_speed_time(std::chrono::seconds time);
+  // ...and the time a connection may take to be made.
+  HostRouting& connect_time(std::chrono::seconds time);
 
   // www.youtube.com, youtube.com, consent.youtube.com, m.youtube.com.
   static std::vector<std::string> youtube_hosts();
@@ -195,6 +197,7 @@ class HostRouting {
   std::string _ca_file;
   std::optional<std::size_t> _max_answer_size;
   std::optional<std::chrono::seconds> _low_speed_time;
+  std::optional<std::chrono::seconds> _connect_time;
 };
 
 // ---- local proxy --------------------------------------------------------

@@ -47,6 +47,7 @@ class ProcessWide {
       }
       result.max_answer_size = _overrides->max_answer_size;
       result.low_speed_time = _overrides->low_speed_time;
+      result.connect_time = _overrides->connect_time;
       if (_overrides->trust) {
         result.trust = _overrides->trust;
         return result;
@@ -64,6 +65,7 @@ class ProcessWide {
       next->connect_to = std::move(overrides->connect_to);
       next->max_answer_size = overrides->max_answer_size;
       next->low_speed_time = overrides->low_speed_time;
+      next->connect_time = overrides->connect_time;
       // Loaded here, so that a bad file fails where it is named.
       if (!overrides->ca_file.empty()) {
         next->trust = load_tls_trust(overrides->ca_file);
@@ -79,6 +81,7 @@ class ProcessWide {
     TlsTrustRef trust;  // none: the system's
     std::optional<std::size_t> max_answer_size;
     std::optional<std::chrono::seconds> low_speed_time;
+    std::optional<std::chrono::seconds> connect_time;
   };
 
   ProcessWide() {

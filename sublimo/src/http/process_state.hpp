@@ -28,6 +28,7 @@ struct Transport {
   TlsTrustRef trust;
   std::optional<std::size_t> max_answer_size;
   std::optional<std::chrono::seconds> low_speed_time;
+  std::optional<std::chrono::seconds> connect_time;
 };
 Transport current_transport();
 

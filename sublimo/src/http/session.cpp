@@ -322,8 +322,9 @@ EasyHandle HttpSession::Impl::make_handle() {
   set_option(h, CURLOPT_FOLLOWLOCATION, 1L);
   set_option(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
   set_option(h, CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl decodes
-  // The time a transfer may stall is set for each request (the tests'
-  // overrides may shorten it); there is no limit on the total time.
+  // The time a transfer may stall and the time a connection may take are
+  // set for each request (the tests' overrides may shorten them); there is
+  // no limit on the total time.
   set_option(h, CURLOPT_LOW_SPEED_LIMIT, LOW_SPEED_LIMIT);
   set_option(h, CURLOPT_TCP_KEEPALIVE, 1L);
   set_option(h, CURLOPT_TCP_KEEPIDLE, KEEPALIVE_IDLE_SECONDS);
@@ -435,6 +436,9 @@ Response HttpSession::Impl::perform(const std::string& target, Slist headers,
   set_option(h, CURLOPT_LOW_SPEED_TIME,
              static_cast<long>(
                  current.low_speed_time.value_or(LOW_SPEED_TIME).count()));
+  set_option(
+      h, CURLOPT_CONNECTTIMEOUT,
+      static_cast<long>(current.connect_time.value_or(CONNECT_TIME).count()));
 
   transfer.reset();
   transfer.max_body = current.max_answer_size.value_or(MAX_ANSWER_SIZE);

@@ -75,6 +75,12 @@ inline constexpr std::size_t MAX_ANSWER_SIZE = std::size_t{64} << 20;
 // A slow answer that keeps moving has no limit on its total time.
 inline constexpr std::chrono::seconds LOW_SPEED_TIME{30};
 
+// The longest a connection may take to be made: the name lookup, the TCP
+// connection, a proxy's answer to CONNECT and the TLS handshake, where no
+// transfer has begun for LOW_SPEED_TIME to watch. Past it the request fails
+// with curl's time-out (a TransportError).
+inline constexpr std::chrono::seconds CONNECT_TIME{30};
+
 // An answer whose decoded body would grow past MAX_ANSWER_SIZE; the
 // transfer stops there. "cannot get https://www.youtube.com/watch?v=x:
 // answer too large (more than 64 MiB)".

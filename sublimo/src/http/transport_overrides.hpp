@@ -27,9 +27,11 @@ struct TransportOverrides {
   // test of them is small and quick; none: the usual ones. The most bytes
   // an answer's body may hold once decoded (MAX_ANSWER_SIZE)...
   std::optional<std::size_t> max_answer_size = std::nullopt;
-  // ...and how long a transfer may move less than a byte a second
-  // (LOW_SPEED_TIME).
+  // ...how long a transfer may move less than a byte a second
+  // (LOW_SPEED_TIME)...
   std::optional<std::chrono::seconds> low_speed_time = std::nullopt;
+  // ...and how long a connection may take to be made (CONNECT_TIME).
+  std::optional<std::chrono::seconds> connect_time = std::nullopt;
 };
 void set_transport_overrides_for_testing(
     std::optional<TransportOverrides> overrides);

@@ -980,6 +980,46 @@ TEST(HttpSessionTransport, StalledTransferFailsAndASlowOneIsRead) {
   }
 }
 
+// A connection that is never made fails after the connect time, lowered
+// here to a second: a proxy that never answers CONNECT, and one that
+// answers 200 and then says nothing (the TLS handshake waits), where no
+// transfer has begun for the low-speed time to watch.
+TEST(HttpSessionTransport, ConnectionNotMadeFailsAfterTheConnectTime) {
+  HostRouting routing;
+  routing.connect_time(std::chrono::seconds(1));
+  struct Case {
+    const char* name;
+    std::string answer;   // to CONNECT, then nothing more
+    std::string failure;  // curl's, after the address
+  };
+  const std::vector<Case> cases = {
+      {"a proxy that never answers CONNECT", "",
+       "Proxy CONNECT aborted due to timeout"},
+      {"a proxy that answers 200 and goes silent",
+       "HTTP/1.1 200 Connection established\r\n\r\n", "SSL connection timeout"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RawHttpServer proxy(c.answer, RawHttpServer::Then::stall);
+    HttpSession session;
+    session.set_proxies(
+        {{"https", "http://127.0.0.1:" + std::to_string(proxy.port())}});
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      session.get("https://www.youtube.com/watch?v=x");
+      ADD_FAILURE() << "no exception";
+    } catch (const TransportError& e) {
+      EXPECT_EQ(e.what(),
+                "cannot get https://www.youtube.com/watch?v=x: " + c.failure);
+    }
+    // Far below curl's own five minutes; the usual limit is 30 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::seconds(20));
+    ASSERT_EQ(proxy.requests().size(), 1u);
+    EXPECT_EQ(proxy.requests()[0].method, "CONNECT");
+  }
+}
+
 // The client's end of a connection to `port` on 127.0.0.1, as
 // /proc/net/tcp lists it: its timer ("tr": 2 is TCP keep-alive on an
 // open connection) and the clock ticks until the timer fires.
