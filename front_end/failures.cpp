@@ -171,6 +171,18 @@ FailureKind failure_kind(const std::exception_ptr& failure) {
   }
 }
 
+FailureKind list_failure_kind(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const sublimo::YouTubeRequestFailed& e) {
+    // The library keeps the status failure's text, which starts with the
+    // status: "429 Client Error: Too Many Requests for url: …".
+    if (e.reason().starts_with("429 ")) return FailureKind::refused;
+  } catch (...) {
+  }
+  return failure_kind(failure);
+}
+
 MessageBox window_failure_box(const std::exception_ptr& failure) {
   std::string text = UNKNOWN_FAILURE;
   try {

@@ -39,6 +39,12 @@ MessageBox current_failure_box(const std::string& output_filename,
 
 FailureKind failure_kind(const std::exception_ptr& failure);
 
+// The kind as a list sees it: YouTube's answer 429 (Too Many Requests) to
+// any of its requests also refuses further requests, since the rest of
+// the list would meet it again (and prolong it). A single video keeps the
+// kind and box of failure_kind.
+FailureKind list_failure_kind(const std::exception_ptr& failure);
+
 // The box of the unexpected failure, for work whose own box could not be
 // made or handed over (only running out of memory does that).
 MessageBox work_ended_box();

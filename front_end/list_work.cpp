@@ -114,13 +114,14 @@ struct ListWork::Run {
     std::optional<std::size_t> taken;
     {
       const std::lock_guard lock(mutex);
-      if (stop) stopped = true;
       while (next < items.size() && !items[next].is_playable) {
         results[next].state = State::unplayable;
         skipped.push_back(next);
         ++done;
         ++next;
       }
+      // Stopping after the last video has been taken stops nothing.
+      if (stop && next < items.size()) stopped = true;
       if (!stopped && !refused && !abandoned && next < items.size()) {
         taken = next++;
       }
@@ -201,7 +202,7 @@ struct ListWork::Run {
       result.state = State::failed;
       failure = current_failure_box(file, writing);
       result.summary = failure.summary;
-      result.kind = failure_kind(std::current_exception());
+      result.kind = list_failure_kind(std::current_exception());
     }
     if (result.state == State::saved) channel.written(file);
     const FailureKind kind = result.kind;
@@ -323,7 +324,7 @@ std::optional<MessageBox> ListWork::run(Channel& channel) {
       FailureReport report{0,
                            {},
                            current_failure_box({}),
-                           failure_kind(std::current_exception())};
+                           list_failure_kind(std::current_exception())};
       channel.failed(report);
       return std::move(report.box);
     }

@@ -76,7 +76,8 @@ bool has_control_characters(const std::string& text) {
 // A video of the local service.
 struct Video {
   std::string title;
-  enum class Kind { czech, english_only, unavailable, captcha } kind;
+  // too_many: the watch page is answered 429 (Too Many Requests).
+  enum class Kind { czech, english_only, unavailable, captcha, too_many } kind;
 };
 
 // The local service and a folder to run in. Watch pages wait while the
@@ -90,6 +91,7 @@ class Cli : public ::testing::Test {
         {"anglicky03c", {"Jen anglicky", Video::Kind::english_only}},
         {"nedostupne4", {"", Video::Kind::unavailable}},
         {"robot000005", {"", Video::Kind::captcha}},
+        {"limit000006", {"", Video::Kind::too_many}},
     };
     for (int i = 1; i <= 6; ++i) {
       _videos["drzeno0000" + std::to_string(i)] = {
@@ -97,11 +99,19 @@ class Cli : public ::testing::Test {
     }
     _youtube.on_get("/watch", [this](const httplib::Request& request,
                                      httplib::Response& response) {
+      // A refusal comes at once, whether the gate is open or not.
+      const std::string id = request.get_param_value("v");
+      const auto video = _videos.find(id);
+      if (video != _videos.end() &&
+          video->second.kind == Video::Kind::too_many) {
+        response.status = 429;
+        response.set_content("Too Many Requests", "text/plain");
+        return;
+      }
       {
         std::unique_lock lock(_gate_mutex);
         _gate_changed.wait_for(lock, 30s, [this] { return _gate_open; });
       }
-      const std::string id = request.get_param_value("v");
       test_support::send_exactly(response, watch_page(id),
                                  "text/html; charset=utf-8");
     });
@@ -155,6 +165,7 @@ class Cli : public ::testing::Test {
                                                             "Czech")}}}}}),
             details.dump());
       case Video::Kind::unavailable:
+      case Video::Kind::too_many:
         return youtube_fixtures::page_without_captions("");
       case Video::Kind::captcha:
         return youtube_fixtures::page_without_captions(
@@ -479,6 +490,51 @@ TEST_F(Cli, ExitStatusOfLists) {
       EXPECT_TRUE(_youtube.requests().empty());
     }
   }
+}
+
+// A 429 answer (Too Many Requests) in the middle of a list stops it as the
+// captcha page does: the video in hand finishes, no further one starts,
+// the summary says how many remain, status 4. (The gate holds the first
+// video until the second has been refused.) A single video answered 429
+// keeps its own message and status.
+TEST_F(Cli, AnAnswer429StopsAList) {
+  ChildProcess::Options options;
+  for (const char* id :
+       {"prednaska1a", "limit000006", "prednaska2b", "drzeno00001",
+        "drzeno00002", "drzeno00003", "drzeno00004"}) {
+    options.input += WATCH + id + "\n";
+  }
+  close_gate();
+  ChildProcess child(command({"-i", "-"}), in_folder(options));
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (_youtube.requests_for("/watch").size() < 2 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  std::this_thread::sleep_for(200ms);
+  open_gate();
+  const Finished list = child.finish();
+  EXPECT_EQ(list.status, 4) << list.error;
+  EXPECT_EQ(_youtube.requests_for("/watch").size(), 2u);
+  EXPECT_EQ(names_in(_folder.path()), std::set<std::string>{"Přednáška 1.srt"});
+  EXPECT_EQ(list.output, "./Přednáška 1.srt\n");
+  EXPECT_NE(list.error.find("[2/7] limit000006: YouTube odpověděl chybou. "
+                            "Zkuste to později.\n"),
+            std::string::npos)
+      << list.error;
+  EXPECT_NE(list.error.find("Uloženo 1 z 7 titulků do složky „.“. YouTube "
+                            "teď z tohoto připojení odmítá další požadavky a "
+                            "chce ověřit, že nejste robot; zbývá 5 videí. "
+                            "Zkuste to později."),
+            std::string::npos)
+      << list.error;
+
+  const Finished single = cli({WATCH + "limit000006"});
+  EXPECT_EQ(single.status, 1) << single.error;
+  EXPECT_NE(single.error.find("Chyba: YouTube odpověděl chybou. Zkuste to "
+                              "později."),
+            std::string::npos)
+      << single.error;
 }
 
 TEST_F(Cli, NoConnection) {

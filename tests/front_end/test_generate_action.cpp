@@ -1109,50 +1109,109 @@ TEST_F(List, StoppedMidwayKeepsWhatIsWrittenAndSaysSo) {
       << box->detail;
 }
 
-// YouTube refusing further requests stops the list: no video is started
-// after the refusal. With one lane the order is fixed: video 1 saved,
-// video 2 refused, the rest left; with two, the other lane may finish a
-// video it took before the refusal arrived.
-TEST_F(List, TooManyRequestsStopsTheListAtOnce) {
+// "Zastavit" once every video is in hand stops nothing: the box says
+// nothing of stopping.
+TEST_F(List, StoppedAfterTheLastVideoSaysNothingOfStopping) {
   _service->descriptions.clear();
-  _service->listing = [](const std::string& id) {
-    if (id == "video00002b") throw sublimo::TooManyRequests(id);
-  };
-  sublimo::Playlist course = _service->playlists["PLkurz"];
-  fs::create_directories(from_utf8(_folder));
-  front_end::ListWork one_lane(_service, _settings, _folder, course);
-  one_lane.set_lanes(1);
-  const std::optional<MessageBox> box = one_lane.run(_channel);
+  _service->listing = nullptr;
+  _channel.stop = [this] { return _channel.written_files().size() >= 5; };
+  const std::optional<MessageBox> box = run(playlist_url(), _folder);
   ASSERT_TRUE(box);
-  EXPECT_EQ(names_in(_folder), std::set<std::string>{"01 Úvod.srt"});
-  EXPECT_EQ(box->summary,
-            "Uloženo 1 z 6 titulků do složky „" + _folder +
-                "“. YouTube teď z tohoto připojení odmítá další požadavky a "
-                "chce ověřit, že nejste robot; zbývají 3 videa. Zkuste to "
-                "později.");
-  EXPECT_EQ(box->detail,
-            "2. Bez češtiny: " + REFUSED +
-                "\n3. Smazané video: nelze přehrát"
-                "\n4. Chyba: 404?: neuloženo, YouTube odmítl další požadavky"
-                "\n5. Závěr: neuloženo, YouTube odmítl další požadavky"
-                "\n6. Také bez češtiny: neuloženo, YouTube odmítl další "
-                "požadavky");
-  EXPECT_TRUE(one_lane.outcome().refused);
-  // Nothing listed after the refusal.
-  EXPECT_EQ(_service->calls(),
-            (std::vector<std::string>{
-                "list video00001a",
-                "fetch cs https://www.youtube.com/api/timedtext?v=Ab3_De6-Gh9"
-                "&lang=cs",
-                "list video00002b"}));
+  EXPECT_EQ(box->summary, "Uloženo 5 z 6 titulků do složky „" + _folder + "“.");
+  EXPECT_EQ(box->detail, "3. Smazané video: nelze přehrát");
+}
 
-  // Two lanes: at most the video the other lane held is saved besides.
-  fs::remove_all(from_utf8(_folder));
-  const std::optional<MessageBox> two = run(playlist_url(), _folder);
-  ASSERT_TRUE(two);
-  EXPECT_NE(two->detail.find("2. Bez češtiny: " + REFUSED), std::string::npos)
-      << two->detail;
-  EXPECT_TRUE(two->summary.ends_with(". Zkuste to později.")) << two->summary;
+// YouTube refusing further requests stops the list: no video is started
+// after the refusal, whether it asks for a captcha or answers 429 (Too
+// Many Requests) to any request. With one lane the order is fixed: video 1
+// saved, video 2 refused, the rest left; with two, the other lane may
+// finish a video it took before the refusal arrived.
+TEST_F(List, TooManyRequestsStopsTheListAtOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> refuse;
+    std::string summary;  // of the refused video
+  };
+  const Case cases[] = {
+      {"the captcha page",
+       [](const std::string& id) { throw sublimo::TooManyRequests(id); },
+       REFUSED},
+      {"an answer 429",
+       [](const std::string& id) {
+         throw sublimo::YouTubeRequestFailed(
+             id, std::runtime_error("429 Client Error: Too Many Requests for "
+                                    "url: https://www.youtube.com/watch?v=" +
+                                    id));
+       },
+       "YouTube odpověděl chybou. Zkuste to později."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(from_utf8(_folder));
+    _service->descriptions.clear();
+    _service->listing = [&c](const std::string& id) {
+      if (id == "video00002b") c.refuse(id);
+    };
+    sublimo::Playlist course = _service->playlists["PLkurz"];
+    fs::create_directories(from_utf8(_folder));
+    front_end::ListWork one_lane(_service, _settings, _folder, course);
+    one_lane.set_lanes(1);
+    const std::size_t calls_before = _service->calls().size();
+    const std::optional<MessageBox> box = one_lane.run(_channel);
+    std::vector<std::string> calls = _service->calls();
+    calls.erase(calls.begin(),
+                calls.begin() + static_cast<std::ptrdiff_t>(calls_before));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(names_in(_folder), std::set<std::string>{"01 Úvod.srt"});
+    EXPECT_EQ(box->summary,
+              "Uloženo 1 z 6 titulků do složky „" + _folder +
+                  "“. YouTube teď z tohoto připojení odmítá další požadavky a "
+                  "chce ověřit, že nejste robot; zbývají 3 videa. Zkuste to "
+                  "později.");
+    EXPECT_EQ(box->detail,
+              "2. Bez češtiny: " + c.summary +
+                  "\n3. Smazané video: nelze přehrát"
+                  "\n4. Chyba: 404?: neuloženo, YouTube odmítl další požadavky"
+                  "\n5. Závěr: neuloženo, YouTube odmítl další požadavky"
+                  "\n6. Také bez češtiny: neuloženo, YouTube odmítl další "
+                  "požadavky");
+    EXPECT_TRUE(one_lane.outcome().refused);
+    // Nothing listed after the refusal.
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{
+                  "list video00001a",
+                  "fetch cs https://www.youtube.com/api/timedtext?v=Ab3_De6-"
+                  "Gh9&lang=cs",
+                  "list video00002b"}));
+
+    // Two lanes: at most the video the other lane held is saved besides.
+    fs::remove_all(from_utf8(_folder));
+    const std::optional<MessageBox> two = run(playlist_url(), _folder);
+    ASSERT_TRUE(two);
+    EXPECT_NE(two->detail.find("2. Bez češtiny: " + c.summary),
+              std::string::npos)
+        << two->detail;
+    EXPECT_TRUE(two->summary.ends_with(". Zkuste to později.")) << two->summary;
+  }
+}
+
+// A 429 answer to a single video keeps its own box and kind.
+TEST_F(Action, AnAnswer429ToASingleVideoKeepsItsBox) {
+  const std::exception_ptr failure =
+      std::make_exception_ptr(sublimo::YouTubeRequestFailed(
+          "Ab3_De6-Gh9",
+          std::runtime_error("429 Client Error: Too Many Requests for url: "
+                             "https://www.youtube.com/watch?v=Ab3_De6-Gh9")));
+  EXPECT_EQ(front_end::failure_kind(failure), front_end::FailureKind::other);
+  EXPECT_EQ(front_end::list_failure_kind(failure),
+            front_end::FailureKind::refused);
+  // Other statuses are not refusals, in a list either.
+  EXPECT_EQ(front_end::list_failure_kind(
+                std::make_exception_ptr(sublimo::YouTubeRequestFailed(
+                    "Ab3_De6-Gh9",
+                    std::runtime_error("403 Client Error: Forbidden for url: "
+                                       "https://www.youtube.com/watch")))),
+            front_end::FailureKind::other);
 }
 
 TEST_F(List, NothingSavedIsAnError) {
