@@ -62,10 +62,12 @@ std::string hostile_page(const std::string& filler) {
 
 // Builds and reads the page of `filler` in a child process, so that the
 // child's peak resident set is the reader's (the page itself included);
-// reports it and the reading's time. The child's status tells whether the
-// page read as a list of 100 videos.
+// reports it, the peak before reading (the page alone) and the reading's
+// time. The child's status tells whether the page read as a list of 100
+// videos.
 void read_hostile_page(benchmark::State& state, const std::string& filler) {
   double peak_mib = 0;
+  double page_mib = 0;
   double seconds = 0;
   for (auto _ : state) {
     int times[2];
@@ -73,6 +75,8 @@ void read_hostile_page(benchmark::State& state, const std::string& filler) {
     const pid_t child = fork();
     if (child == 0) {
       const std::string page = hostile_page(filler);
+      rusage before{};
+      getrusage(RUSAGE_SELF, &before);
       const auto start = std::chrono::steady_clock::now();
       int status = 0;
       try {
@@ -81,18 +85,23 @@ void read_hostile_page(benchmark::State& state, const std::string& filler) {
       } catch (...) {
         status = 3;
       }
-      const double took = std::chrono::duration<double>(
-                              std::chrono::steady_clock::now() - start)
-                              .count();
-      [[maybe_unused]] const auto written = write(times[1], &took, sizeof took);
+      const double figures[2] = {
+          std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                        start)
+              .count(),
+          static_cast<double>(before.ru_maxrss) / 1024.0};
+      [[maybe_unused]] const auto written =
+          write(times[1], figures, sizeof figures);
       _exit(status);
     }
     close(times[1]);
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    if (read(times[0], &seconds, sizeof seconds) != sizeof seconds) {
-      seconds = 0;
+    double figures[2] = {0, 0};
+    if (read(times[0], figures, sizeof figures) == sizeof figures) {
+      seconds = figures[0];
+      page_mib = figures[1];
     }
     close(times[0]);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -101,6 +110,7 @@ void read_hostile_page(benchmark::State& state, const std::string& filler) {
     peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
   }
   state.counters["peak_MiB"] = peak_mib;
+  state.counters["page_MiB"] = page_mib;
   state.counters["read_s"] = seconds;
 }
 
