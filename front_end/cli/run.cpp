@@ -128,7 +128,8 @@ std::size_t line_count(std::string_view text) {
 // after saying why, when it cannot be read, is too large or is no text.
 // Also none after Ctrl+C, said by the caller.
 std::optional<std::string> list_text(const std::string& input) {
-  const std::string named = "seznam „" + input + "“";
+  const std::string named =
+      input == "-" ? "seznam na standardním vstupu" : "seznam „" + input + "“";
   std::string bytes;
   try {
     bytes = read_list(input, LIST_BYTES_LIMIT);

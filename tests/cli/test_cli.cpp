@@ -568,7 +568,7 @@ TEST_F(Cli, ListsBeyondTheLimitsAreRefused) {
        {2, "", {"seznam „disk.img“ " + beyond_size}, {}, false}},
       {"the same on standard input",
        {"-i", "-"},
-       {2, "", {"seznam „-“ " + beyond_size}, {}, false},
+       {2, "", {"seznam na standardním vstupu " + beyond_size}, {}, false},
        big},
       {"100,001 lines",
        {"-i", "prilis.txt"},
