@@ -25,7 +25,10 @@ std::vector<std::string> program_arguments(int argc, char** argv);
 // Called first: on Windows, DLLs are loaded from System32 alone (the
 // network's DLLs load with the first fetch, and would otherwise be looked
 // for first in the program's folder, often Downloads, where any file of
-// that name would be run). Nothing on Linux. Throws when Windows refuses.
+// that name would be run), and one that fails to load ends the program
+// with a line on standard error and status 1
+// (front_end::restrict_dll_loading). Nothing on Linux. Throws when Windows
+// refuses.
 void load_dlls_from_system32_only();
 
 // Whether `stream`, or standard input, is a terminal (a console window).

@@ -10,11 +10,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <system_error>
 
 #include "front_end/cli/console.hpp"
 #include "front_end/cli/console_chunks.hpp"
+#include "front_end/delay_load_failure.hpp"
 #include "platform/file.hpp"
 #include "platform/windows.hpp"
 
@@ -89,6 +91,18 @@ BOOL WINAPI on_control(DWORD event) {
   return TRUE;
 }
 
+// A system DLL the network needs cannot be loaded: a line on standard
+// error, and the status of a failure.
+unsigned say_delay_load_failure(const DelayLoadFailure& failure) noexcept {
+  try {
+    write_text(Stream::error, "titulky-cli: " + described(failure, " ") + "\n");
+  } catch (const std::exception&) {
+    write_text(Stream::error,
+               "titulky-cli: Program nemůže načíst systémovou knihovnu.\n");
+  }
+  return 1;
+}
+
 struct LocalFreer {
   void operator()(wchar_t** arguments) const noexcept {
     ::LocalFree(arguments);
@@ -114,11 +128,7 @@ std::vector<std::string> program_arguments(int, char**) {
 }
 
 void load_dlls_from_system32_only() {
-  if (::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) == 0) {
-    throw std::system_error(static_cast<int>(::GetLastError()),
-                            sublimo::detail::windows_category(),
-                            "cannot restrict where DLLs are loaded from");
-  }
+  restrict_dll_loading(&say_delay_load_failure);
 }
 
 bool is_terminal(Stream stream) { return is_console(handle_of(stream)); }
