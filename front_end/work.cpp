@@ -7,6 +7,7 @@
 
 #include "front_end/failures.hpp"
 #include "front_end/folders.hpp"
+#include "front_end/shown_text.hpp"
 #include "platform/file.hpp"
 #include "text/utf8.hpp"
 
@@ -43,7 +44,7 @@ std::string entry_text(std::size_t index,
 std::string progress_line(const Progress& progress) {
   if (progress.current == 0) return {};
   return "Video " + std::to_string(progress.current) + " z " +
-         std::to_string(progress.total) + ": " + progress.title;
+         std::to_string(progress.total) + ": " + shown_text(progress.title);
 }
 
 void check_usable(const std::vector<sublimo::TranscriptEntry>& transcript) {

@@ -68,7 +68,8 @@ struct Progress {
   friend bool operator==(const Progress&, const Progress&) = default;
 };
 
-// "Video 3 z 25: Přednáška 3"; "" before any video has started.
+// "Video 3 z 25: Přednáška 3", the title made shown text; "" before any
+// video has started.
 std::string progress_line(const Progress& progress);
 
 // A video that was not saved, or a list that could not be read, as the

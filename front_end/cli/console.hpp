@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace front_end::cli {
@@ -24,7 +25,10 @@ std::vector<std::string> program_arguments(int argc, char** argv);
 // Called first: on Windows, DLLs are loaded from System32 alone (the
 // network's DLLs load with the first fetch, and would otherwise be looked
 // for first in the program's folder, often Downloads, where any file of
-// that name would be run). Nothing on Linux. Throws when Windows refuses.
+// that name would be run), and one that fails to load ends the program
+// with a line on standard error and status 1
+// (front_end::restrict_dll_loading). Nothing on Linux. Throws when Windows
+// refuses.
 void load_dlls_from_system32_only();
 
 // Whether `stream`, or standard input, is a terminal (a console window).
@@ -42,9 +46,27 @@ void write_text(Stream stream, std::string_view text);
 // and none once Ctrl+C has been pressed.
 std::optional<std::string> read_answer();
 
-// Everything standard input holds, as bytes. Throws std::system_error
-// ("cannot read standard input: ...").
-std::string read_all_input();
+// A list that cannot be opened or read; code() says why.
+class ListUnreadable : public std::system_error {
+ public:
+  ListUnreadable(bool opening, std::error_code code)
+      : std::system_error(
+            code, opening ? "cannot open the list" : "cannot read the list"),
+        _opening(opening) {}
+  // Whether opening it failed (otherwise a read did).
+  bool opening() const { return _opening; }
+
+ private:
+  bool _opening;
+};
+
+// The bytes of the list named `name` (UTF-8; "-" is standard input), at
+// most `limit` + 1 of them: more than `limit` tells the caller the list is
+// too large, without reading a disk image or an endless pipe to its end.
+// Ctrl+C (catch_interrupts) ends the reading at once, even while it waits
+// on a pipe; interrupted() then tells, and the bytes are partial. Throws
+// ListUnreadable.
+std::string read_list(const std::string& name, std::size_t limit);
 
 // From here on the first Ctrl+C only sets interrupted() and says on
 // standard error that the videos in hand are finished; a second one ends

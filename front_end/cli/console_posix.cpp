@@ -1,9 +1,13 @@
 // The console seam on Linux: file descriptors 0 to 2, isatty, the
-// terminal's window size, and SIGINT caught by sigaction.
+// terminal's window size, the list read with poll and read, and SIGINT
+// caught by sigaction.
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <system_error>
@@ -38,6 +42,17 @@ extern "C" void on_interrupt(int) {
   [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, notice, size);
   errno = saved;
 }
+
+// A descriptor this file opened, closed when it goes.
+struct OpenedFile {
+  int fd = -1;
+  OpenedFile() = default;
+  OpenedFile(const OpenedFile&) = delete;
+  OpenedFile& operator=(const OpenedFile&) = delete;
+  ~OpenedFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
 
 int descriptor(Stream stream) {
   return stream == Stream::output ? STDOUT_FILENO : STDERR_FILENO;
@@ -90,19 +105,39 @@ std::optional<std::string> read_answer() {
   }
 }
 
-std::string read_all_input() {
+std::string read_list(const std::string& name, std::size_t limit) {
+  OpenedFile opened;
+  if (name != "-") {
+    opened.fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (opened.fd < 0) {
+      throw ListUnreadable(true, {errno, std::generic_category()});
+    }
+  }
+  const int fd = name == "-" ? STDIN_FILENO : opened.fd;
   std::string bytes;
   char buffer[65536];
-  while (true) {
-    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw std::system_error(errno, std::generic_category(),
-                              "cannot read standard input");
+  while (bytes.size() <= limit) {
+    // Waiting in poll with a short time-out rather than in read: a Ctrl+C
+    // that comes just before a read would otherwise leave it waiting on a
+    // pipe that never ends.
+    if (interrupted()) return bytes;
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, 100);
+    if (polled < 0 && errno != EINTR) {
+      throw ListUnreadable(false, {errno, std::generic_category()});
     }
-    if (got == 0) return bytes;
+    if (polled <= 0) continue;
+    const std::size_t wanted =
+        std::min(sizeof buffer, limit + 1 - bytes.size());
+    const ssize_t got = ::read(fd, buffer, wanted);
+    if (got < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      throw ListUnreadable(false, {errno, std::generic_category()});
+    }
+    if (got == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
+  return bytes;
 }
 
 void catch_interrupts(bool terminal) {

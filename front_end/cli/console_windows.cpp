@@ -8,10 +8,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <exception>
 #include <memory>
 #include <system_error>
 
 #include "front_end/cli/console.hpp"
+#include "front_end/cli/console_chunks.hpp"
+#include "front_end/delay_load_failure.hpp"
+#include "platform/file.hpp"
 #include "platform/windows.hpp"
 
 namespace front_end::cli {
@@ -20,6 +26,12 @@ namespace {
 
 std::atomic<bool> interrupt_seen{false};
 std::atomic<bool> notice_on_terminal{false};
+// The thread that called catch_interrupts, and whether it waits on the
+// list's pipe: a read of a pipe does not return for Ctrl+C by itself, so
+// the handler cancels it. Only then: a cancelled write could cut a file.
+// The handle lives as long as the process.
+std::atomic<HANDLE> main_thread{nullptr};
+std::atomic<bool> reading_list{false};
 
 constexpr wchar_t NOTICE[] =
     L"Přerušeno: rozpracovaná videa se dokončí, další se nezačnou. Dalším "
@@ -52,8 +64,7 @@ void write_bytes(HANDLE handle, std::string_view bytes) {
 void write_wide(HANDLE handle, std::wstring_view text) {
   while (!text.empty()) {
     DWORD written = 0;
-    const DWORD chunk =
-        static_cast<DWORD>(std::min<std::size_t>(text.size(), 8192));
+    const DWORD chunk = static_cast<DWORD>(chunk_length(text));
     if (::WriteConsoleW(handle, text.data(), chunk, &written, nullptr) == 0 ||
         written == 0) {
       return;
@@ -67,6 +78,9 @@ BOOL WINAPI on_control(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   // The second one goes to the default handler, which ends the process.
   if (interrupt_seen.exchange(true)) return FALSE;
+  if (reading_list.load() && main_thread.load() != nullptr) {
+    ::CancelSynchronousIo(main_thread.load());
+  }
   const HANDLE error = handle_of(Stream::error);
   if (is_console(error)) {
     write_wide(error, notice_on_terminal.load() ? L"\r\n" : L"");
@@ -75,6 +89,18 @@ BOOL WINAPI on_control(DWORD event) {
     write_bytes(error, sublimo::detail::to_utf8(NOTICE));
   }
   return TRUE;
+}
+
+// A system DLL the network needs cannot be loaded: a line on standard
+// error, and the status of a failure.
+unsigned say_delay_load_failure(const DelayLoadFailure& failure) noexcept {
+  try {
+    write_text(Stream::error, "titulky-cli: " + described(failure, " ") + "\n");
+  } catch (const std::exception&) {
+    write_text(Stream::error,
+               "titulky-cli: Program nemůže načíst systémovou knihovnu.\n");
+  }
+  return 1;
 }
 
 struct LocalFreer {
@@ -102,11 +128,7 @@ std::vector<std::string> program_arguments(int, char**) {
 }
 
 void load_dlls_from_system32_only() {
-  if (::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) == 0) {
-    throw std::system_error(static_cast<int>(::GetLastError()),
-                            sublimo::detail::windows_category(),
-                            "cannot restrict where DLLs are loaded from");
-  }
+  restrict_dll_loading(&say_delay_load_failure);
 }
 
 bool is_terminal(Stream stream) { return is_console(handle_of(stream)); }
@@ -174,27 +196,63 @@ std::optional<std::string> read_answer() {
   return sublimo::detail::to_utf8(line);
 }
 
-std::string read_all_input() {
-  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+std::string read_list(const std::string& name, std::size_t limit) {
   std::string bytes;
   char buffer[65536];
-  while (true) {
+  if (name != "-") {
+    // A file does not keep a read waiting; its name may be long or not
+    // in the ANSI code page, which open_file takes care of.
+    std::error_code error;
+    const sublimo::detail::FilePtr file =
+        sublimo::detail::open_file(name, "rb", error);
+    if (!file) throw ListUnreadable(true, error);
+    while (bytes.size() <= limit && !interrupted()) {
+      const std::size_t got = std::fread(
+          buffer, 1, std::min(sizeof buffer, limit + 1 - bytes.size()),
+          file.get());
+      bytes.append(buffer, got);
+      if (got == 0) {
+        if (std::ferror(file.get())) {
+          throw ListUnreadable(false, {errno, std::generic_category()});
+        }
+        break;
+      }
+    }
+    return bytes;
+  }
+  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  reading_list.store(true);
+  struct Reading {
+    ~Reading() { reading_list.store(false); }
+  } reading;
+  while (bytes.size() <= limit && !interrupted()) {
     DWORD got = 0;
-    if (::ReadFile(input, buffer, sizeof buffer, &got, nullptr) == 0) {
+    const DWORD wanted =
+        static_cast<DWORD>(std::min(sizeof buffer, limit + 1 - bytes.size()));
+    if (::ReadFile(input, buffer, wanted, &got, nullptr) == 0) {
       const DWORD error = ::GetLastError();
       // The writer closed its end of the pipe: the end of the input.
-      if (error == ERROR_BROKEN_PIPE) return bytes;
-      throw std::system_error(static_cast<int>(error),
-                              sublimo::detail::windows_category(),
-                              "cannot read standard input");
+      if (error == ERROR_BROKEN_PIPE) break;
+      // Ctrl+C cancelled the read (on_control).
+      if (error == ERROR_OPERATION_ABORTED && interrupted()) break;
+      throw ListUnreadable(false, {static_cast<int>(error),
+                                   sublimo::detail::windows_category()});
     }
-    if (got == 0) return bytes;
+    if (got == 0) break;
     bytes.append(buffer, got);
   }
+  return bytes;
 }
 
 void catch_interrupts(bool terminal) {
   notice_on_terminal.store(terminal);
+  HANDLE thread = nullptr;
+  if (main_thread.load() == nullptr &&
+      ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(),
+                        ::GetCurrentProcess(), &thread, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS) != 0) {
+    main_thread.store(thread);
+  }
   if (::SetConsoleCtrlHandler(on_control, TRUE) == 0) {
     throw std::system_error(static_cast<int>(::GetLastError()),
                             sublimo::detail::windows_category(),

@@ -262,8 +262,9 @@ Uloží titulky videí z YouTube (výchozí jsou české) jako soubory SRT.
                        doplní), nebo složka pro seznam (bez volby
                        aktuální složka; chybějící složku program
                        vytvoří, jednu úroveň)
-  -i, --input=SEZNAM   adresy videí ze souboru, jedna na řádek (UTF-8;
-                       prázdné řádky a řádky začínající # se přeskočí);
+  -i, --input=SEZNAM   adresy videí ze souboru, jedna na řádek (UTF-8,
+                       nejvýš 16 MiB a 100 000 řádků; prázdné řádky a
+                       řádky začínající # se přeskočí);
                        „-“ čte standardní vstup; řádek s adresou seznamu
                        videí přidá všechna jeho videa; soubory se
                        jmenují podle názvů videí

@@ -2,11 +2,13 @@
 // a playlist) or a list file, and the exit status.
 #include "front_end/cli/run.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "front_end/folders.hpp"
 #include "front_end/generate_action.hpp"
 #include "front_end/list_work.hpp"
+#include "front_end/shown_text.hpp"
 #include "platform/file.hpp"
 #include "text/utf8.hpp"
 
@@ -28,9 +31,15 @@ constexpr int USAGE = 2;
 constexpr int INTERRUPTED = 130;
 constexpr std::string_view PROGRAM = "titulky-cli: ";
 
+// Text for standard error outside the channel: it may hold a typed name
+// or a failure's message, so it is made shown text too.
+void say_error(const std::string& text) {
+  write_text(Stream::error, shown_text(text, LineEnds::kept));
+}
+
 void usage_error(const std::string& message) {
-  write_text(Stream::error, std::string(PROGRAM) + message +
-                                "\nNápověda: titulky-cli --help\n");
+  say_error(std::string(PROGRAM) + message +
+            "\nNápověda: titulky-cli --help\n");
 }
 
 // A box as standard error shows it: "Chyba: " before a failure's summary,
@@ -45,7 +54,7 @@ std::string failure_text(const MessageBox& box, bool verbose) {
 // A box shown before any request (a refused name, a folder that cannot
 // be made): the usage's status.
 int refused(const MessageBox& box, bool verbose) {
-  write_text(Stream::error, failure_text(box, verbose) + "\n");
+  say_error(failure_text(box, verbose) + "\n");
   return USAGE;
 }
 
@@ -92,10 +101,10 @@ int run_address(const Options& options,
     const int status = refused(*box, options.verbose);
     if (!read_address(options.address).video_id &&
         is_video_id(options.address)) {
-      write_text(Stream::error,
-                 "Zadejte celou adresu videa, např. "
-                 "https://www.youtube.com/watch?v=" +
-                     options.address + "\n");
+      say_error(
+          "Zadejte celou adresu videa, např. "
+          "https://www.youtube.com/watch?v=" +
+          options.address + "\n");
     }
     return status;
   }
@@ -103,38 +112,67 @@ int run_address(const Options& options,
   return run_work(*work, channel, options.verbose);
 }
 
-// The list file's bytes; none, after saying why, when it cannot be read.
+// What a list may hold: a school's list is a few hundred lines; a disk
+// image, a video or /dev/zero named by mistake must not be read to its
+// end (or to the memory's).
+constexpr std::size_t LIST_BYTES_LIMIT = 16 * 1024 * 1024;
+constexpr std::size_t LIST_LINES_LIMIT = 100'000;
+
+std::size_t line_count(std::string_view text) {
+  const auto ends =
+      static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  return ends + (!text.empty() && text.back() != '\n' ? 1 : 0);
+}
+
+// The list file's text (valid UTF-8, without a byte-order mark); none,
+// after saying why, when it cannot be read, is too large or is no text.
+// Also none after Ctrl+C, said by the caller.
 std::optional<std::string> list_text(const std::string& input) {
+  const std::string named =
+      input == "-" ? "seznam na standardním vstupu" : "seznam „" + input + "“";
+  std::string bytes;
   try {
-    if (input == "-") return read_all_input();
-    std::error_code error;
-    const sublimo::detail::FilePtr file =
-        sublimo::detail::open_file(input, "rb", error);
-    if (!file) {
-      usage_error("seznam „" + input + "“ nelze otevřít: " + error.message());
-      return std::nullopt;
-    }
-    std::string bytes;
-    if (!sublimo::detail::read_rest(file.get(), bytes)) {
-      usage_error("seznam „" + input + "“ nelze přečíst");
-      return std::nullopt;
-    }
-    return bytes;
-  } catch (const std::exception& e) {
-    usage_error(e.what());
+    bytes = read_list(input, LIST_BYTES_LIMIT);
+  } catch (const ListUnreadable& e) {
+    usage_error(named +
+                (e.opening() ? " nelze otevřít: " : " nelze přečíst: ") +
+                e.code().message());
     return std::nullopt;
   }
+  if (interrupted()) return std::nullopt;
+  if (bytes.size() > LIST_BYTES_LIMIT) {
+    usage_error(named + " je větší než 16 MiB; rozdělte ho na menší");
+    return std::nullopt;
+  }
+  // Notepad begins its UTF-8 with a byte-order mark.
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+  // A NUL is well-formed UTF-8, but no list of addresses holds one: the
+  // file is some other kind of file.
+  if (!sublimo::detail::is_valid_utf8(bytes) ||
+      bytes.find('\0') != std::string::npos) {
+    usage_error(named + " není text v kódování UTF-8");
+    return std::nullopt;
+  }
+  if (line_count(bytes) > LIST_LINES_LIMIT) {
+    usage_error(named + " má víc než 100 000 řádků; rozdělte ho na menší");
+    return std::nullopt;
+  }
+  return bytes;
 }
 
 int run_list(const Options& options,
              const std::shared_ptr<CaptionService>& service,
              const ActionSettings& settings, TerminalChannel& channel) {
   const std::string& input = *options.input;
-  std::optional<std::string> bytes = list_text(input);
-  if (!bytes) return USAGE;
-  // Notepad begins its UTF-8 with a byte-order mark.
-  if (bytes->starts_with("\xEF\xBB\xBF")) bytes->erase(0, 3);
-  const std::string text = sublimo::detail::to_valid_utf8(*bytes);
+  const std::optional<std::string> read = list_text(input);
+  if (interrupted()) {
+    // Ctrl+C while the list was read (a pipe that never ends): nothing
+    // was fetched, and nothing will be.
+    channel.say("Přerušeno, nic se neuložilo.");
+    return INTERRUPTED;
+  }
+  if (!read) return USAGE;
+  const std::string& text = *read;
 
   std::string folder(
       sublimo::detail::trim_white_space(options.output.value_or("")));
@@ -257,7 +295,7 @@ int run(const std::vector<std::string>& arguments) {
   } catch (const std::exception& e) {
     // Only running out of memory, or the system refusing to catch Ctrl+C
     // or to restrict the DLL search, comes here.
-    write_text(Stream::error, std::string(PROGRAM) + e.what() + "\n");
+    say_error(std::string(PROGRAM) + e.what() + "\n");
     return 1;
   }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "front_end/cli/console.hpp"
+#include "front_end/shown_text.hpp"
 #include "front_end/srt_writer.hpp"
 #include "text/ascii.hpp"
 #include "text/utf8.hpp"
@@ -81,7 +82,7 @@ void TerminalChannel::progress(const Progress& progress) {
   _total = progress.total;
   if (_settings.quiet || progress.current == 0) return;
   const std::string text =
-      counter(progress.current, progress.total) + progress.title;
+      counter(progress.current, progress.total) + shown_text(progress.title);
   if (_settings.terminal) {
     _line = text + " …";
     redraw_line();
@@ -94,7 +95,8 @@ bool TerminalChannel::ask(const MessageBox& question) {
   if (!_settings.interactive) return false;
   const std::lock_guard lock(_mutex);
   clear_line();
-  write_text(Stream::error, question.summary + " [a/N] ");
+  write_text(Stream::error,
+             shown_text(question.summary, LineEnds::kept) + " [a/N] ");
   const std::optional<std::string> answer = read_answer();
   if (!answer) write_text(Stream::error, "\n");
   const bool yes = answer && !interrupted() && means_yes(*answer);
@@ -139,8 +141,10 @@ void TerminalChannel::failed(const FailureReport& report) {
   }
   // Outside a list the box says it, at the end.
   if (report.position == 0) return;
-  std::string line = counter(report.position, total) + report.title + ": " +
-                     report.box.summary;
+  // The title on the line whatever it holds; the rest is made shown text
+  // by say().
+  std::string line = counter(report.position, total) +
+                     shown_text(report.title) + ": " + report.box.summary;
   if (_settings.verbose && !report.box.detail.empty()) {
     line += "\n" + indented(report.box.detail);
   }
@@ -150,7 +154,7 @@ void TerminalChannel::failed(const FailureReport& report) {
 void TerminalChannel::say(const std::string& line) {
   const std::lock_guard lock(_mutex);
   clear_line();
-  write_text(Stream::error, line + "\n");
+  write_text(Stream::error, shown_text(line, LineEnds::kept) + "\n");
   redraw_line();
 }
 

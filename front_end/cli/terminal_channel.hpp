@@ -44,7 +44,8 @@ class TerminalChannel final : public Channel {
   void failed(const FailureReport& report) override;
 
   // A line on standard error, after the progress line is cleared: the
-  // list file's own failures, the summary.
+  // list file's own failures, the summary. Made shown text (shown_text),
+  // its line ends kept, as it may hold titles and the list's lines.
   void say(const std::string& line);
   // A failure found before the work (a list file's line), counted with
   // the work's failures.

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include "front_end/folders.hpp"
+#include "front_end/shown_text.hpp"
 
 namespace front_end {
 
@@ -314,7 +315,10 @@ void MainWindow::show_progress(const Progress& progress) {
   }
 }
 
-bool MainWindow::show_box(const MessageBox& shown) {
+bool MainWindow::show_box(const MessageBox& box_given) {
+  // Titles and failure messages come from outside: no controls, no bidi
+  // overrides.
+  const MessageBox shown = shown_box(box_given);
   // No wait cursor over a box: the box waits for the user.
   const bool waiting = _waiting;
   if (waiting) {

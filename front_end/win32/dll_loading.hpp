@@ -17,8 +17,7 @@ namespace front_end::win32 {
 // A delay load that fails, of a DLL or of a function in it, then shows the
 // error box "Program nemůže načíst systémovou knihovnu {name}." and ends
 // the program with Windows' error code (ERROR_MOD_NOT_FOUND,
-// ERROR_PROC_NOT_FOUND): the hook is MinGW-w64's delay-load failure hook,
-// defined in the same file, so it is linked in with this function.
+// ERROR_PROC_NOT_FOUND), through front_end::restrict_dll_loading.
 void load_dlls_from_system32_only();
 
 }  // namespace front_end::win32

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "front_end/shown_text.hpp"
 #include "front_end/win32/detail_box.hpp"
 #include "front_end/win32/wide_text.hpp"
 
@@ -98,7 +99,10 @@ HRESULT CALLBACK on_box_notification(HWND box, UINT notification, WPARAM wparam,
 
 }  // namespace
 
-BoxAnswer show_task_dialog(HWND owner, const MessageBox& box) {
+BoxAnswer show_task_dialog(HWND owner, const MessageBox& given) {
+  // Titles and failure messages come from outside: no controls, no bidi
+  // overrides.
+  const MessageBox box = shown_box(given);
   // A task dialog: the summary as its content, a failure's detail one
   // button further (show_detail_box), the question with buttons of its
   // own so that they read "Ano" and "Ne" on every Windows.

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -74,10 +75,11 @@ inline std::pair<Descriptor, Descriptor> make_pipe() {
 class ChildProcess {
  public:
   struct Options {
-    std::string input;           // written to standard input, then closed
-    bool terminal = false;       // standard input and error on a pty
-    unsigned short columns = 0;  // the pty's width
-    std::string folder;          // the working folder ("" : the test's)
+    std::string input;              // written to standard input, then closed
+    bool input_stays_open = false;  // not closed: a pipe that never ends
+    bool terminal = false;          // standard input and error on a pty
+    unsigned short columns = 0;     // the pty's width
+    std::string folder;             // the working folder ("" : the test's)
     // Set in the child's environment (over the test's).
     std::map<std::string, std::string> environment;
   };
@@ -155,7 +157,7 @@ class ChildProcess {
       write_all(_error.get(), _options.input);
     } else {
       write_all(_input.get(), _options.input);
-      _input.reset();
+      if (!_options.input_stays_open) _input.reset();
     }
   }
 
@@ -171,6 +173,21 @@ class ChildProcess {
 
   pid_t pid() const { return _pid; }
   void signal(int number) { ::kill(_pid, number); }
+
+  // Whether the child has set a handler of its own for signal `number`
+  // (its SigCgt in /proc), so that a test sends it only once the program
+  // is ready for it.
+  bool catches(int number) const {
+    std::ifstream status("/proc/" + std::to_string(_pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("SigCgt:", 0) == 0) {
+        const unsigned long long mask =
+            std::stoull(line.substr(7), nullptr, 16);
+        return (mask >> (number - 1)) & 1u;
+      }
+    }
+    return false;
+  }
 
   // Reads both streams to their ends and waits for the exit, at most
   // `limit` (then the child is killed and the status is -1).

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -126,11 +127,13 @@ class Cli : public ::testing::Test {
                     {{"Dobrý den", 0, 2.5}, {"Vítejte u přednášky", 2.5, 3}}),
           "text/xml; charset=utf-8");
     });
-    _youtube.on_get("/playlist", [](const httplib::Request&,
-                                    httplib::Response& response) {
-      const json items = {
-          youtube_fixtures::playlist_video("prednaska1a", "Přednáška 1", 1),
-          youtube_fixtures::playlist_video("prednaska2b", "Přednáška 2", 2)};
+    _youtube.on_get("/playlist", [this](const httplib::Request&,
+                                        httplib::Response& response) {
+      json items = json::array();
+      for (const auto& [id, title] : _playlist) {
+        items.push_back(
+            youtube_fixtures::playlist_video(id, title, items.size() + 1));
+      }
       test_support::send_exactly(
           response,
           youtube_fixtures::playlist_page(
@@ -211,6 +214,9 @@ class Cli : public ::testing::Test {
   }
 
   std::map<std::string, Video> _videos;
+  // The playlist's videos: ids and titles.
+  std::vector<std::pair<std::string, std::string>> _playlist = {
+      {"prednaska1a", "Přednáška 1"}, {"prednaska2b", "Přednáška 2"}};
   std::mutex _gate_mutex;
   std::condition_variable _gate_changed;
   bool _gate_open = true;
@@ -584,6 +590,151 @@ TEST_F(Cli, TerminalShowsProgressAndAsks) {
                         "titulků)? [a/N] "),
             std::string::npos)
       << screen;
+}
+
+// A list that is no list is refused before anything is fetched, and read
+// only as far as the limits: /dev/zero, a large binary file, one of many
+// lines, one that is not UTF-8 text.
+TEST_F(Cli, ListsBeyondTheLimitsAreRefused) {
+  std::string big(17 * 1024 * 1024, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) {
+    big[i] = static_cast<char>((i * 2654435761u) >> 13);
+  }
+  _folder.write_file("disk.img", big);
+  std::string lines;
+  for (int i = 0; i < 100'000; ++i) lines += "# " + std::to_string(i) + "\n";
+  _folder.write_file("plne.txt", lines);
+  _folder.write_file("prilis.txt", lines + WATCH + "prednaska1a");
+  _folder.write_file("obrazek.png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR");
+  _folder.write_file("latin2.txt", WATCH +
+                                       "prednaska1a # P\xF8"
+                                       "edn\xE1\x9A"
+                                       "ka\n");
+  _folder.write_file("nul.txt", WATCH + "prednaska1a" + std::string(1, '\0'));
+  const std::string beyond_size = "je větší než 16 MiB";
+  const std::string beyond_lines = "má víc než 100 000 řádků";
+  const std::string no_text = "není text v kódování UTF-8";
+  // The program stops reading standard input at the limit: the rest of
+  // the test's write finds the pipe closed.
+  const auto previous_handler = std::signal(SIGPIPE, SIG_IGN);
+  const std::vector<Row> rows = {
+      {"/dev/zero", {"-i", "/dev/zero"}, {2, "", {beyond_size}, {}, false}},
+      {"a large binary file",
+       {"-i", "disk.img"},
+       {2, "", {"seznam „disk.img“ " + beyond_size}, {}, false}},
+      {"the same on standard input",
+       {"-i", "-"},
+       {2, "", {"seznam na standardním vstupu " + beyond_size}, {}, false},
+       big},
+      {"100,001 lines",
+       {"-i", "prilis.txt"},
+       {2, "", {"seznam „prilis.txt“ " + beyond_lines}, {}, false}},
+      {"100,000 lines are read (only comments: an empty list)",
+       {"-i", "plne.txt"},
+       {1, "", {"Seznam videí je prázdný."}, {}, false}},
+      {"a small binary file",
+       {"-i", "obrazek.png"},
+       {2, "", {"seznam „obrazek.png“ " + no_text}, {}, false}},
+      {"a list in another encoding",
+       {"-i", "latin2.txt"},
+       {2, "", {"seznam „latin2.txt“ " + no_text}, {}, false}},
+      {"a NUL: no text either",
+       {"-i", "nul.txt"},
+       {2, "", {"seznam „nul.txt“ " + no_text}, {}, false}},
+      {"a list that is not there",
+       {"-i", "chybi.txt"},
+       {2,
+        "",
+        {"seznam „chybi.txt“ nelze otevřít: No such file or "
+         "directory"},
+        {},
+        false}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    _youtube.clear_requests();
+    ChildProcess::Options options;
+    options.input = row.input;
+    const Finished finished = cli(row.arguments, options);
+    EXPECT_EQ(finished.status, row.expected.status) << finished.error;
+    EXPECT_EQ(finished.output, "");
+    for (const std::string& text : row.expected.error_has) {
+      EXPECT_NE(finished.error.find(text), std::string::npos) << text << "\n"
+                                                              << finished.error;
+    }
+    EXPECT_TRUE(_youtube.requests().empty());
+  }
+  std::signal(SIGPIPE, previous_handler);
+}
+
+// The first Ctrl+C while the list is read from a pipe that never ends: the
+// reading stops at once, nothing is fetched, status 130.
+TEST_F(Cli, InterruptWhileReadingTheList) {
+  ChildProcess::Options options;
+  options.input = WATCH + "prednaska1a\n";
+  options.input_stays_open = true;
+  ChildProcess child(command({"-i", "-"}), in_folder(options));
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!child.catches(SIGINT) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_TRUE(child.catches(SIGINT));
+  // Well into the reading: the handler is set just before it starts.
+  std::this_thread::sleep_for(200ms);
+  const auto sent = std::chrono::steady_clock::now();
+  child.signal(SIGINT);
+  const Finished finished = child.finish(10s);
+  // Within a second as a rule; the bound is generous for a busy machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, 5s);
+  EXPECT_EQ(finished.status, 130) << finished.error;
+  EXPECT_NE(finished.error.find("Přerušeno, nic se neuložilo."),
+            std::string::npos)
+      << finished.error;
+  EXPECT_EQ(finished.output, "");
+  EXPECT_TRUE(_youtube.requests().empty());
+}
+
+// Titles and list lines holding what a terminal acts on (an OSC that
+// retitles it, a colour, the C1 CSI, a bidi override) reach standard error
+// replaced, on a pipe and on a terminal, in the progress, the failure
+// lines, their detail and the bad list line's echo. The titles come from
+// a playlist's page: a list's line gives its videos by their titles.
+TEST_F(Cli, ControlsFromOutsideNeverReachStandardError) {
+  const std::string hostile =
+      "\x1b]0;PWNED\x07\x1b[31mRED \xC2\x9B"
+      "2J \xE2\x80\xAE"
+      "txt.exe";
+  const std::string R = "\xEF\xBF\xBD";
+  const std::string shown =
+      R + "]0;PWNED" + R + R + "[31mRED " + R + "2J " + R + "txt.exe";
+  _videos["escape0000a"] = {hostile, Video::Kind::czech};
+  _videos["escape0000b"] = {hostile, Video::Kind::english_only};
+  _playlist = {{"escape0000a", hostile}, {"escape0000b", hostile}};
+  _folder.write_file("seznam.txt", PLAYLIST + "\n\x1b]0;zlé\x07\n");
+  for (const bool terminal : {false, true}) {
+    SCOPED_TRACE(terminal ? "a terminal" : "a pipe");
+    fs::remove_all(_folder.path() / "out");
+    ChildProcess::Options options;
+    options.terminal = terminal;
+    options.columns = 200;
+    const Finished finished =
+        cli({"-i", "seznam.txt", "-o", "out", "--no-translate", "-v"}, options);
+    EXPECT_EQ(finished.status, 1) << finished.error;
+    EXPECT_EQ(names_in(_folder.path() / "out").size(), 1u);
+    for (const char* forbidden : {"\x1b", "\x07", "\xC2\x9B", "\xE2\x80\xAE"}) {
+      EXPECT_EQ(finished.error.find(forbidden), std::string::npos)
+          << finished.error;
+    }
+    for (const std::string& expected :
+         {"[1/2] " + shown, "[2/2] " + shown + ": " + NO_CZECH,
+          "seznam.txt:2: Neplatná adresa videa! („" + R + "]0;zlé" + R +
+              "“)"}) {
+      EXPECT_NE(finished.error.find(expected), std::string::npos)
+          << expected << "\n"
+          << finished.error;
+    }
+  }
 }
 
 // Ctrl+C in the middle of a list: the videos in hand are finished and

@@ -1464,6 +1464,45 @@ TEST_F(Playlist, ShortListWritesItsFilesWithProgress) {
   EXPECT_EQ(window.generate_button()->text(), QStringLiteral("Generuj"));
 }
 
+// Titles holding a terminal's escapes and a bidi override: the progress
+// line and the box's detail show them replaced, never raw.
+TEST_F(Playlist, TitlesAreShownWithoutControlsOrOverrides) {
+  const std::string hostile =
+      "Zlé\x1b]0;x\x07\xC2\x9B\xE2\x80\xAE"
+      "abc";
+  sublimo::Playlist& playlist = _service->playlists["PLkurz"];
+  for (sublimo::PlaylistVideo& video : playlist.videos) video.title = hostile;
+  playlist.videos[1].is_playable = false;
+  DialogWindow& window = _list_window;
+  window.show();
+  window.url_entry()->setText(_playlist_url);
+  window.output_entry()->setText(QString::fromStdString(_folder.string()));
+  _service->hold();
+  MessageBoxReader reader;
+  window.generate_button()->click();
+  ASSERT_TRUE(process_events_until([&] {
+    return _service->waiting() &&
+           window.progress_line()->text().contains(QStringLiteral("Zlé"));
+  }));
+  const QString replaced = QString(QChar(0xFFFD));
+  const QString shown = QStringLiteral("Zlé") + replaced +
+                        QStringLiteral("]0;x") + replaced + replaced +
+                        replaced + QStringLiteral("abc");
+  EXPECT_TRUE(window.progress_line()->text().endsWith(shown))
+      << window.progress_line()->text().toStdString();
+  _service->release();
+  ASSERT_TRUE(process_events_until([&] {
+    return !window.busy() && !reader.boxes().empty() &&
+           QApplication::activeModalWidget() == nullptr;
+  }));
+  ASSERT_EQ(reader.boxes().size(), 1u);
+  const QString& detail = reader.boxes()[0].detail;
+  EXPECT_TRUE(detail.contains(shown)) << detail.toStdString();
+  for (const char16_t unshown : {u'\x1b', u'\x07', u'\x9b', u'\u202e'}) {
+    EXPECT_FALSE(detail.contains(QChar(unshown))) << detail.toStdString();
+  }
+}
+
 // "Zastavit" lets the videos in hand finish and then says it stopped.
 TEST_F(Playlist, ZastavitStopsAfterTheVideosInHand) {
   DialogWindow& window = _list_window;

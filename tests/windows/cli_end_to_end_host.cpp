@@ -14,6 +14,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/cli/child_process.hpp"
@@ -34,6 +35,11 @@ const std::string EXPECTED_SRT =
     "1\r\n00:00:00,000 --> 00:00:02,500\r\nDobrý den\r\n\r\n"
     "2\r\n00:00:02,500 --> 00:00:05,500\r\nVítejte u přednášky\r\n\r\n";
 
+const std::string HOSTILE_TITLE =
+    "\x1b]0;PWNED\x07\x1b[31mRED \xC2\x9B"
+    "2J \xE2\x80\xAE"
+    "txt";
+
 // Wine reaches the Linux file system through drive Z:.
 std::string windows_path(const fs::path& path) {
   return "Z:" + fs::absolute(path).string();
@@ -45,8 +51,11 @@ void serve(test_support::LocalServer& youtube) {
   youtube.on_get("/watch", [](const httplib::Request& request,
                               httplib::Response& response) {
     const std::string id = request.get_param_value("v");
-    const json details = {{"videoId", id},
-                          {"title", "Přednáška " + id.substr(10)}};
+    // An id ending in "x": a title holding a terminal's escapes.
+    const json details = {
+        {"videoId", id},
+        {"title",
+         id.back() == 'x' ? HOSTILE_TITLE : "Přednáška " + id.substr(10)}};
     test_support::send_exactly(
         response,
         youtube_fixtures::watch_page_around(
@@ -176,6 +185,40 @@ int check(int argc, char** argv) {
           std::string("refused ") + name + ": " + finished.error);
     }
     checks.expect(youtube.requests().empty(), "refused: a request was made");
+  }
+
+  // A title's escapes never reach standard error; a list that is no text,
+  // or larger than 16 MiB, is refused before anything is fetched.
+  {
+    const fs::path folder = work / "zle";
+    const auto finished =
+        run(youtube.port(), {"-i", "-", "-o", windows_path(folder), "-v"},
+            "https://www.youtube.com/watch?v=abcdefghijx\n");
+    checks.expect(finished.status == 0, "escapes: " + described(finished));
+    for (const char* forbidden : {"\x1b", "\x07", "\xC2\x9B", "\xE2\x80\xAE"}) {
+      checks.expect(
+          finished.error.find(forbidden) == std::string::npos,
+          "escapes: standard error holds a control: " + finished.error);
+    }
+    checks.expect(names_in(folder).size() == 1,
+                  "escapes: not the one file expected");
+
+    youtube.clear_requests();
+    const fs::path binary = work / "obrazek.png";
+    std::ofstream(binary, std::ios::binary) << "\x89PNG\r\n\x1a\n";
+    const fs::path large = work / "disk.img";
+    std::ofstream(large, std::ios::binary)
+        << std::string(17 * 1024 * 1024, 'a');
+    for (const auto& [list, message] :
+         {std::pair{binary, "není text v kódování UTF-8"},
+          std::pair{large, "je větší než 16 MiB"}}) {
+      const auto refused = run(youtube.port(), {"-i", windows_path(list)});
+      checks.expect(refused.status == 2 &&
+                        refused.error.find(message) != std::string::npos,
+                    "a list refused: " + described(refused));
+    }
+    checks.expect(youtube.requests().empty(),
+                  "a list refused: a request was made");
   }
 
   // No connection: exit 3.

@@ -11,12 +11,14 @@
 //   dll_probe missing-function        calls a function version.dll lacks
 //
 // The last two end in the hook's box; returning from them is a failure
-// (exit 20).
+// (exit 20). With --console after them the start-up is titulky-cli.exe's
+// instead, whose hook says it on standard error.
 #include <windows.h>
 
 #include <filesystem>
 #include <string_view>
 
+#include "front_end/cli/console.hpp"
 #include "front_end/win32/dll_loading.hpp"
 
 // Delay-loaded from the libraries the test build makes: a DLL no system
@@ -38,9 +40,12 @@ std::filesystem::path module_path(HMODULE module) {
 int wmain(int argc, wchar_t* argv[]) {
   if (argc < 2) return 2;
   const std::wstring_view mode = argv[1];
-  const bool as_before =
-      argc > 2 && std::wstring_view(argv[2]) == L"--as-before";
-  if (!as_before) front_end::win32::load_dlls_from_system32_only();
+  const std::wstring_view option = argc > 2 ? argv[2] : L"";
+  if (option == L"--console") {
+    front_end::cli::load_dlls_from_system32_only();
+  } else if (option != L"--as-before") {
+    front_end::win32::load_dlls_from_system32_only();
+  }
 
   if (mode == L"planted") {
     UCHAR random[4] = {};

@@ -169,4 +169,65 @@ TEST(DllLoading, FailedDelayLoadShowsTheBoxAndEnds) {
   }
 }
 
+// titulky-cli.exe's start-up: a delay load that fails says so in one
+// Czech line on standard error and ends with status 1, no box.
+TEST(DllLoading, FailedDelayLoadInTheConsoleProgramSaysItOnStandardError) {
+  struct FailureCase {
+    const char* name;
+    std::wstring arguments;
+    std::string line;
+  };
+  const std::vector<FailureCase> cases = {
+      {"a DLL that does not exist", L"missing-dll --console",
+       "titulky-cli: Program nemůže načíst systémovou knihovnu "
+       "titulky_missing.dll.\n"},
+      {"a function the DLL lacks", L"missing-function --console",
+       "titulky-cli: Program nemůže načíst systémovou knihovnu version.dll. "
+       "Chybí v ní funkce TitulkyNoSuchFunction.\n"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    ASSERT_TRUE(CreatePipe(&read_end, &write_end, &inherited, 0));
+    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nullptr;
+    startup.hStdOutput = write_end;
+    startup.hStdError = write_end;
+    std::wstring command = L"\"" +
+                           (probe_folder() / L"dll_probe.exe").native() +
+                           L"\" " + c.arguments;
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(
+        nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+        nullptr, probe_folder().c_str(), &startup, &process);
+    CloseHandle(write_end);
+    if (!started) {
+      CloseHandle(read_end);
+      FAIL() << "cannot start the probe: " << GetLastError();
+    }
+    CloseHandle(process.hThread);
+    std::string error;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) &&
+           got > 0) {
+      error.append(buffer, got);
+    }
+    CloseHandle(read_end);
+    DWORD code = 0;
+    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
+      TerminateProcess(process.hProcess, 1);
+    }
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(error, c.line);
+    EXPECT_EQ(code, 1u);
+  }
+}
+
 }  // namespace

@@ -146,6 +146,28 @@ TEST_F(TaskDialog, ShowsTheBoxsTextsIconAndButtons) {
   }
 }
 
+// Titles and failure messages come from outside: the box shows their
+// terminal escapes, controls and bidi overrides replaced by U+FFFD, in
+// its title, summary and detail (and copies the detail as shown).
+TEST_F(TaskDialog, ShowsControlsAndOverridesReplaced) {
+  const std::string r = "\xEF\xBF\xBD";
+  const BoxReader reader(_owner);
+  show_task_dialog(_owner,
+                   {BoxKind::error, "Kurz\x1b]0;x\x07",
+                    "Video „Zlé\xE2\x80\xAE"
+                    "abc“ nelze přehrát.\nDalší řádek",
+                    "2. Zlé\x1b[31m\xC2\x9B\xE2\x81\xA6: nelze přehrát\n3. x"});
+  ASSERT_EQ(reader.boxes().size(), 1u);
+  const ShownBox& shown = reader.boxes()[0];
+  EXPECT_EQ(shown.title, "Kurz" + r + "]0;x" + r);
+  EXPECT_EQ(shown.summary,
+            "Video „Zlé" + r + "abc“ nelze přehrát.\nDalší řádek");
+  const std::string detail =
+      "2. Zlé" + r + "[31m" + r + r + ": nelze přehrát\n3. x";
+  EXPECT_EQ(shown.detail, detail);
+  EXPECT_EQ(shown.copied, detail);
+}
+
 // A detail of any length stays within the screen's work area and can be
 // read to its end; a short one needs no scrolling. Every box, the first
 // of the process or not, opens centred over its owner, also where the
