@@ -215,8 +215,15 @@ int run_list(const Options& options,
       }
     } catch (...) {
       ++unusable;
-      channel.count_failure(failure_kind(std::current_exception()));
+      const FailureKind kind = list_failure_kind(std::current_exception());
+      channel.count_failure(kind);
       channel.say(at + failure_text(current_failure_box({}), options.verbose));
+      // YouTube refuses this connection: every further request would be
+      // refused too, and would prolong the refusal.
+      if (kind == FailureKind::refused) {
+        channel.say("Nic se neuložilo. Zkuste to později.");
+        return exit_status(false, 0, channel.failure_kinds(), true);
+      }
     }
   }
   if (interrupted()) {

@@ -127,8 +127,13 @@ class Cli : public ::testing::Test {
                     {{"Dobrý den", 0, 2.5}, {"Vítejte u přednášky", 2.5, 3}}),
           "text/xml; charset=utf-8");
     });
-    _youtube.on_get("/playlist", [this](const httplib::Request&,
+    _youtube.on_get("/playlist", [this](const httplib::Request& request,
                                         httplib::Response& response) {
+      if (request.get_param_value("list") == "PLlimit") {
+        response.status = 429;
+        response.set_content("Too Many Requests", "text/plain");
+        return;
+      }
       json items = json::array();
       for (const auto& [id, title] : _playlist) {
         items.push_back(
@@ -541,6 +546,22 @@ TEST_F(Cli, AnAnswer429StopsAList) {
                               "později."),
             std::string::npos)
       << single.error;
+}
+
+// A list file whose playlist line is answered 429 stops there: no
+// further line is read, no video fetched.
+TEST_F(Cli, AnAnswer429ToAListsPlaylistStopsTheList) {
+  ChildProcess::Options options;
+  options.input = "https://www.youtube.com/playlist?list=PLlimit\n" + WATCH +
+                  "prednaska1a\n" + PLAYLIST + "\n";
+  const Finished list = cli({"-i", "-"}, options);
+  EXPECT_EQ(list.status, 4) << list.error;
+  EXPECT_TRUE(_youtube.requests_for("/watch").empty());
+  EXPECT_EQ(_youtube.requests_for("/playlist").size(), 1u);
+  EXPECT_EQ(names_in(_folder.path()), std::set<std::string>{});
+  EXPECT_NE(list.error.find("Nic se neuložilo. Zkuste to později."),
+            std::string::npos)
+      << list.error;
 }
 
 TEST_F(Cli, NoConnection) {
