@@ -15,14 +15,17 @@ namespace sublimo::detail {
 
 namespace {
 
-// Windows' device names. The superscript digits are UTF-8 ("¹²³"): Windows
-// reserves COM¹ to COM³ and LPT¹ to LPT³ as well.
-constexpr std::array<std::string_view, 28> DEVICE_NAMES = {
-    "CON",       "PRN",       "AUX",       "NUL",      "COM1",      "COM2",
-    "COM3",      "COM4",      "COM5",      "COM6",     "COM7",      "COM8",
-    "COM9",      "LPT1",      "LPT2",      "LPT3",     "LPT4",      "LPT5",
-    "LPT6",      "LPT7",      "LPT8",      "LPT9",     "COM\u00b9", "COM\u00b2",
-    "COM\u00b3", "LPT\u00b9", "LPT\u00b2", "LPT\u00b3"};
+// Windows' device names: COM0 to COM9 and LPT0 to LPT9 (with the
+// superscript digits "¹²³" in UTF-8 as well), and the console's CONIN$ and
+// CONOUT$.
+constexpr std::array<std::string_view, 32> DEVICE_NAMES = {
+    "CON",       "PRN",       "AUX",       "NUL",       "COM0",
+    "COM1",      "COM2",      "COM3",      "COM4",      "COM5",
+    "COM6",      "COM7",      "COM8",      "COM9",      "LPT0",
+    "LPT1",      "LPT2",      "LPT3",      "LPT4",      "LPT5",
+    "LPT6",      "LPT7",      "LPT8",      "LPT9",      "COM\u00b9",
+    "COM\u00b2", "COM\u00b3", "LPT\u00b9", "LPT\u00b2", "LPT\u00b3",
+    "CONIN$",    "CONOUT$"};
 
 constexpr std::string_view REFUSED_CHARACTERS = "<>:\"|?*";
 
