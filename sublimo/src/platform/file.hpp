@@ -52,6 +52,18 @@ bool windows_refuses_file_name(std::string_view path);
 // where those names are ordinary names.
 bool is_refused_file_name(std::string_view path);
 
+// `name` (UTF-8) in the form in which this platform's file systems compare
+// the names of one folder: on Windows upper-cased by the system's own
+// table, as NTFS compares names (Unicode simple case folding: "úvod" and
+// "ÚVOD" are one file); on Linux the name itself, byte for byte. Names
+// with equal keys are one file.
+std::string file_name_key(std::string_view name);
+
+// Which file `path` (UTF-8) names, symbolic links followed: equal texts
+// for two names of one file (its device or volume and its file number),
+// empty when there is no such file.
+std::string file_identity(const std::string& path);
+
 // ---- replacing a file whole ------------------------------------------------
 // A writer that must never leave half a file where a whole one was writes
 // a new file beside the target and renames it over the target once the

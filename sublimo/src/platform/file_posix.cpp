@@ -35,6 +35,14 @@ std::filesystem::path file_path(const std::string& path) { return path; }
 
 bool is_refused_file_name(std::string_view) { return false; }
 
+std::string file_name_key(std::string_view name) { return std::string(name); }
+
+std::string file_identity(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return {};
+  return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+}
+
 FileTarget examine_file(const std::string& path) {
   if (path.empty() || path.back() == '/') return {FileKind::other, path};
   std::string current = path;

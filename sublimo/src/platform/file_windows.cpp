@@ -116,6 +116,39 @@ bool is_refused_file_name(std::string_view path) {
   return windows_refuses_file_name(path);
 }
 
+std::string file_name_key(std::string_view name) {
+  if (!is_valid_utf8(name)) return std::string(name);
+  const std::wstring wide = to_utf16(name);
+  if (wide.empty()) return {};
+  // The invariant locale's upper case is the file system's: one UTF-16
+  // unit for one, independent of the user's language.
+  const int size = static_cast<int>(wide.size());
+  const int needed =
+      ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(),
+                      size, nullptr, 0, nullptr, nullptr, 0);
+  if (needed <= 0) return std::string(name);
+  std::wstring upper(static_cast<std::size_t>(needed), L'\0');
+  if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(),
+                      size, upper.data(), needed, nullptr, nullptr, 0) <= 0) {
+    return std::string(name);
+  }
+  return to_utf8(upper);
+}
+
+std::string file_identity(const std::string& path) {
+  if (!is_valid_utf8(path)) return {};
+  const Handle handle(::CreateFileW(
+      system_path(to_utf16(path)).c_str(), 0,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (handle.get() == INVALID_HANDLE_VALUE) return {};
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(handle.get(), &information)) return {};
+  return std::to_string(information.dwVolumeSerialNumber) + ":" +
+         std::to_string(information.nFileIndexHigh) + ":" +
+         std::to_string(information.nFileIndexLow);
+}
+
 FileTarget examine_file(const std::string& path) {
   if (path.empty() || path.back() == '\\' || path.back() == '/' ||
       !is_valid_utf8(path) || windows_refuses_file_name(path) ||
