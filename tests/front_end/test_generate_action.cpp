@@ -1266,13 +1266,22 @@ TEST_F(List, EqualTitlesOfAListOfAddressesAreNumberedByPosition) {
                               : "the first finishes first");
     fs::remove_all(_folder);
     fs::create_directories(_folder);
-    // The video that finishes last waits in its fetch until the other's
-    // file is written.
+    // The video that comes last is read last (its listing waits until the
+    // other's transcript is being fetched) and written last (its fetch
+    // waits until the other's file is written).
     const std::string last = second_first ? "video0000001" : "video0000002";
+    std::atomic<bool> other_fetching{false};
     std::atomic<bool> other_written{false};
+    _service->listing = [&](const std::string& video_id) {
+      if (video_id == last) {
+        while (!other_fetching) std::this_thread::yield();
+      }
+    };
     _service->fetching = [&](const sublimo::Transcript& transcript) {
       if (transcript.video_id() == last) {
         while (!other_written) std::this_thread::yield();
+      } else {
+        other_fetching = true;
       }
       return entries.at(transcript.video_id());
     };
