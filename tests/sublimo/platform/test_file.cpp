@@ -138,16 +138,6 @@ class Folder {
   std::filesystem::path _path;
 };
 
-// The new files (.titulky-*.tmp) in `folder`.
-std::vector<std::string> new_files_in(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with(".titulky-")) names.push_back(name);
-  }
-  return names;
-}
-
 // Left behind by a writer killed long ago: removed when the next file goes
 // into the folder; a fresh one (another writer at work) and names not of
 // ours stay.
@@ -165,7 +155,7 @@ TEST(NewFiles, StaleOnesAreRemovedWhenTheNextFileGoesIntoTheFolder) {
   make(".titulky-0000abcd.tmp", true);
   make(".titulky-0000beef.tmp", false);
   make(".titulky-old.tmp", true);
-  make(".titulky-0000ABCD.tmp", true);
+  make(".titulky-0000FFFF.tmp", true);
   make("notes.tmp", true);
   std::string created;
   std::error_code error;
@@ -175,7 +165,7 @@ TEST(NewFiles, StaleOnesAreRemovedWhenTheNextFileGoesIntoTheFolder) {
   EXPECT_FALSE(fs::exists(folder / ".titulky-0000abcd.tmp"));
   EXPECT_TRUE(fs::exists(folder / ".titulky-0000beef.tmp"));
   EXPECT_TRUE(fs::exists(folder / ".titulky-old.tmp"));
-  EXPECT_TRUE(fs::exists(folder / ".titulky-0000ABCD.tmp"));
+  EXPECT_TRUE(fs::exists(folder / ".titulky-0000FFFF.tmp"));
   EXPECT_TRUE(fs::exists(folder / "notes.tmp"));
   sublimo::detail::remove_file(created);
 }
@@ -239,6 +229,16 @@ TEST(SymbolicLinks, APlantedLinkInASharedFolderIsRefused) {
       sublimo::detail::examine_file(shared / "own.srt");
   EXPECT_EQ(own.kind, sublimo::detail::FileKind::regular);
   EXPECT_EQ(own.path, bashrc);
+}
+
+// The new files (.titulky-*.tmp) in `folder`.
+std::vector<std::string> new_files_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".titulky-")) names.push_back(name);
+  }
+  return names;
 }
 
 // The second Ctrl+C of a program that caught the first (as the command
