@@ -24,10 +24,13 @@ inline constexpr std::size_t MAX_TITLE_FILE_NAME = 150;
 // A file name for a video: `stem` (a position and a title, or a title) made
 // valid on Windows, then ".srt". Control characters and < > : " / \ | ? *
 // become spaces, runs of white space one space, white space and dots at
-// the end (and white space at the start) go, a reserved device name (CON,
-// NUL.txt, COM1, ...) gets "_" after its device part, and the name is cut
-// to MAX_TITLE_FILE_NAME characters. `fallback` stands in for a stem that
-// comes out empty.
+// the end (and white space and dots at the start: no hidden file) go, bidi
+// controls (U+202A-U+202E, U+2066-U+2069) and zero-width characters
+// (U+200B-U+200F, U+2060, U+FEFF) are dropped, so the name reads as it is
+// stored, a reserved device name (CON, NUL.txt, COM1, ...) gets "_" after
+// its device part, and the name is cut to MAX_TITLE_FILE_NAME characters,
+// never between a character and the marks that go with it. `fallback`
+// stands in for a stem that comes out empty.
 std::string title_file_name(std::string_view stem, std::string_view fallback);
 
 // "07" for position 7 in a list whose highest position is 120 has three
@@ -35,17 +38,19 @@ std::string title_file_name(std::string_view stem, std::string_view fallback);
 std::string padded_position(std::size_t position, std::size_t highest);
 
 // Names handed out for one folder: a name that comes out equal to one
-// handed out before (letters compared without regard to ASCII case, as
-// Windows compares them) gets " (2)", " (3)", ... before its ".srt".
-// Safe to use from several threads.
+// handed out before, as the platform's file systems compare names (on
+// Windows without regard to case, Unicode letters included; on Linux byte
+// for byte), gets " (2)", " (3)", ... before its suffix. Safe to use from
+// several threads.
 class FileNames {
  public:
-  // `name` (ending in ".srt"), or its first free numbered form.
-  std::string claim(const std::string& name);
+  // `name`, or its first free numbered form. `suffix` is the end of `name`
+  // that follows its stem (".srt", ".en.vtt"): the number goes before it.
+  std::string claim(const std::string& name, std::string_view suffix);
 
  private:
   std::mutex _mutex;
-  std::set<std::string> _taken;  // folded to lower case
+  std::set<std::string> _taken;  // as sublimo::detail::file_name_key gives
 };
 
 }  // namespace front_end

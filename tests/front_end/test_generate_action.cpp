@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -249,6 +250,25 @@ TEST(FileNames, TitlesBecomeNamesWindowsTakes) {
        }()},
       {"a cut never ends in a blank", std::string(145, 'a') + " b c",
        std::string(145, 'a') + ".srt"},
+      {"port zero", "COM0", "COM0_.srt"},
+      {"the console's input", "conin$.txt", "conin$_.txt.srt"},
+      {"a bidi override dropped", "Zprava\u202etxt.exe", "Zpravatxt.exe.srt"},
+      {"bidi isolates and marks dropped", "a\u2066b\u2069c\u200ed\u200f\u202a",
+       "abcd.srt"},
+      {"zero-width characters dropped", "\ufeff\u00dav\u200bod\u2060",
+       "\u00davod.srt"},
+      {"joiners of an emoji dropped", "\U0001F468\u200d\U0001F469",
+       "\U0001F468\U0001F469.srt"},
+      {"a leading dot: no hidden file", ".bashrc", "bashrc.srt"},
+      {"leading dots and blanks", " . .. skryt\u00e9", "skryt\u00e9.srt"},
+      {"only dots", "...", "fallback.srt"},
+      {"a cut keeps a letter with its accent",
+       std::string(145, 'a') + "e\u0301", std::string(145, 'a') + ".srt"},
+      {"a cut keeps an emoji with its skin tone",
+       std::string(145, 'a') + "\U0001F44D\U0001F3FD",
+       std::string(145, 'a') + ".srt"},
+      {"a cut never ends in a joiner", std::string(145, 'a') + "\u034fbbb",
+       std::string(145, 'a') + ".srt"},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -261,15 +281,43 @@ TEST(FileNames, TitlesBecomeNamesWindowsTakes) {
 
 TEST(FileNames, EqualNamesAreNumbered) {
   front_end::FileNames names;
-  EXPECT_EQ(names.claim("01 Úvod.srt"), "01 Úvod.srt");
-  EXPECT_EQ(names.claim("Úvod.srt"), "Úvod.srt");
-  EXPECT_EQ(names.claim("Úvod.srt"), "Úvod (2).srt");
-  EXPECT_EQ(names.claim("ÚVOD.srt"), "ÚVOD (3).srt");  // Windows: the same
-  EXPECT_EQ(names.claim("Úvod (2).srt"), "Úvod (2) (2).srt");
+  EXPECT_EQ(names.claim("01 Úvod.srt", ".srt"), "01 Úvod.srt");
+  EXPECT_EQ(names.claim("Úvod.srt", ".srt"), "Úvod.srt");
+  EXPECT_EQ(names.claim("Úvod.srt", ".srt"), "Úvod (2).srt");
+  EXPECT_EQ(names.claim("Úvod.srt", ".srt"), "Úvod (3).srt");
+  EXPECT_EQ(names.claim("Úvod (2).srt", ".srt"), "Úvod (2) (2).srt");
+  // The number goes before the whole suffix, whatever it is.
+  EXPECT_EQ(names.claim("Kurz.en.vtt", ".en.vtt"), "Kurz.en.vtt");
+  EXPECT_EQ(names.claim("Kurz.en.vtt", ".en.vtt"), "Kurz (2).en.vtt");
   // A name at the length limit is cut to make room for its number.
   const std::string longest = std::string(146, 'a') + ".srt";
-  EXPECT_EQ(names.claim(longest), longest);
-  EXPECT_EQ(names.claim(longest), std::string(142, 'a') + " (2).srt");
+  EXPECT_EQ(names.claim(longest, ".srt"), longest);
+  EXPECT_EQ(names.claim(longest, ".srt"), std::string(142, 'a') + " (2).srt");
+}
+
+// Names that differ only in case are one file on Windows (NTFS folds
+// Unicode letters too, not only ASCII), two on Linux.
+TEST(FileNames, TwinsDifferingInCaseAreNumberedWhereTheyWouldCollide) {
+#ifdef _WIN32
+  const bool one_file = true;
+#else
+  const bool one_file = false;
+#endif
+  const std::vector<std::pair<std::string, std::string>> twins = {
+      {"Film.srt", "FILM.srt"},
+      {"\u00davod.srt", "\u00favod.srt"},                  // Úvod, úvod
+      {"\u010ce\u0161tina.srt", "\u010cE\u0160TINA.srt"},  // Čeština
+      {"\u0416\u0438\u0437\u043d\u044c.srt",
+       "\u0436\u0438\u0437\u043d\u044c.srt"},  // Жизнь, жизнь
+  };
+  for (const auto& [first, second] : twins) {
+    SCOPED_TRACE(first);
+    front_end::FileNames names;
+    EXPECT_EQ(names.claim(first, ".srt"), first);
+    const std::string numbered =
+        second.substr(0, second.size() - 4) + " (2).srt";
+    EXPECT_EQ(names.claim(second, ".srt"), one_file ? numbered : second);
+  }
 }
 
 TEST(FileNames, PositionsHaveTheDigitsTheListNeeds) {
@@ -1264,6 +1312,126 @@ TEST_F(List, EqualTitlesAndLongListsNameTheirFiles) {
   EXPECT_TRUE(files.count("120 Díl 120.srt"));
 }
 
+// A list of addresses learns its titles as the videos are read: equal
+// titles are still numbered by position, whichever video finishes first.
+TEST_F(List, EqualTitlesOfAListOfAddressesAreNumberedByPosition) {
+  _service->descriptions.clear();
+  _service->listing = nullptr;
+  _service->titles = {{"video0000001", "Stejné"}, {"video0000002", "Stejné"}};
+  const std::map<std::string, std::vector<TranscriptEntry>> entries = {
+      {"video0000001", {{"první", 0, 1}}}, {"video0000002", {{"druhé", 0, 1}}}};
+  for (const bool second_first : {true, false}) {
+    SCOPED_TRACE(second_first ? "the second finishes first"
+                              : "the first finishes first");
+    fs::remove_all(_folder);
+    fs::create_directories(_folder);
+    // The video that comes last is read last (its listing waits until the
+    // other's transcript is being fetched) and written last (its fetch
+    // waits until the other's file is written).
+    const std::string last = second_first ? "video0000001" : "video0000002";
+    std::atomic<bool> other_fetching{false};
+    std::atomic<bool> other_written{false};
+    _service->listing = [&](const std::string& video_id) {
+      if (video_id == last) {
+        while (!other_fetching) std::this_thread::yield();
+      }
+    };
+    _service->fetching = [&](const sublimo::Transcript& transcript) {
+      if (transcript.video_id() == last) {
+        while (!other_written) std::this_thread::yield();
+      } else {
+        other_fetching = true;
+      }
+      return entries.at(transcript.video_id());
+    };
+    ScriptedChannel channel;
+    std::vector<std::string> order;
+    channel.writer = [&](const std::vector<TranscriptEntry>& transcript,
+                         const std::string& file) {
+      front_end::write_srt(transcript, file);
+      order.push_back(transcript.at(0).text);
+      if (transcript.at(0).text != entries.at(last).at(0).text) {
+        other_written = true;
+      }
+    };
+    front_end::ListWork work(
+        _service, _settings, _folder,
+        std::vector<front_end::ListItem>{{"video0000001", "", 1},
+                                         {"video0000002", "", 2}},
+        front_end::ListNaming::by_title);
+    work.run(channel);
+    EXPECT_EQ(order.front(), second_first ? "druhé" : "první");
+    EXPECT_EQ(read_file(file("Stejné.srt")),
+              srt_of(entries.at("video0000001")));
+    EXPECT_EQ(read_file(file("Stejné (2).srt")),
+              srt_of(entries.at("video0000002")));
+  }
+}
+
+// Titles that differ only in case: two names on Linux, where they are two
+// files; numbered on Windows, where they would be one. Either way two whole
+// files.
+TEST_F(List, TitlesDifferingInCaseGiveTwoWholeFiles) {
+#ifdef _WIN32
+  const bool one_file = true;
+#else
+  const bool one_file = false;
+#endif
+  _service->descriptions.clear();
+  _service->listing = nullptr;
+  _service->titles = {{"video0000001", "Úvod"},
+                      {"video0000002", "úvod"},
+                      {"video0000003", "Čeština"},
+                      {"video0000004", "ČEŠTINA"}};
+  _service->fetching = [](const sublimo::Transcript& transcript) {
+    return std::vector<TranscriptEntry>{{transcript.video_id(), 0, 1}};
+  };
+  std::vector<front_end::ListItem> items;
+  for (std::size_t i = 1; i <= 4; ++i) {
+    items.push_back({"video000000" + std::to_string(i), "", i});
+  }
+  fs::create_directories(_folder);
+  front_end::ListWork(_service, _settings, _folder, items,
+                      front_end::ListNaming::by_title)
+      .run(_channel);
+  const std::map<std::string, std::string> expected = {
+      {"Úvod.srt", "video0000001"},
+      {one_file ? "úvod (2).srt" : "úvod.srt", "video0000002"},
+      {"Čeština.srt", "video0000003"},
+      {one_file ? "ČEŠTINA (2).srt" : "ČEŠTINA.srt", "video0000004"}};
+  EXPECT_EQ(names_in(_folder).size(), expected.size());
+  for (const auto& [name, video] : expected) {
+    EXPECT_EQ(read_file(file(name)), srt_of({{video, 0, 1}})) << name;
+  }
+}
+
+#ifndef _WIN32
+// Two names that are one file (here a link left from before; a folder that
+// ignores case does the same): the second video never writes over the
+// first one's file of this run.
+TEST_F(List, AFileWrittenInThisRunIsNeverWrittenOver) {
+  _service->descriptions.clear();
+  _service->listing = nullptr;
+  _service->titles = {{"video0000001", "A"}, {"video0000002", "B"}};
+  _service->fetching = [](const sublimo::Transcript& transcript) {
+    return std::vector<TranscriptEntry>{{transcript.video_id(), 0, 1}};
+  };
+  fs::create_directories(_folder);
+  std::ofstream(file("A.srt"), std::ios::binary) << "loni\n";
+  fs::create_symlink("A.srt", file("B.srt"));
+  front_end::ListWork work(
+      _service, _settings, _folder,
+      std::vector<front_end::ListItem>{{"video0000001", "", 1},
+                                       {"video0000002", "", 2}},
+      front_end::ListNaming::by_title);
+  work.set_lanes(1);
+  work.run(_channel);
+  EXPECT_EQ(read_file(file("A.srt")), srt_of({{"video0000001", 0, 1}}));
+  EXPECT_EQ(read_file(file("B (2).srt")), srt_of({{"video0000002", 0, 1}}));
+  EXPECT_TRUE(fs::is_symlink(file("B.srt")));
+}
+#endif
+
 // The folder of a list: made when missing (one level), refused when it
 // cannot be, before any request; an empty field asks for one.
 TEST_F(List, FolderBeforeAnyRequest) {
@@ -1544,6 +1712,56 @@ TEST_F(Action, AbandonedWorkDeliversNothingAndWritesNothing) {
   wait_for_workers_to_end();
   EXPECT_EQ(deliveries.count(), 0u);
   EXPECT_FALSE(fs::exists(_output + ".srt"));
+}
+
+// A write to a slow disk goes on outside the window's reach: "Zastavit"
+// and closing answer at once, and the file in hand still ends whole.
+TEST_F(List, ZastavitAndClosingAnswerWhileAFileIsBeingWritten) {
+  _service->descriptions.clear();
+  _service->listing = nullptr;
+  Deliveries deliveries;
+  front_end::GenerationRunner runner(deliveries.deliver());
+  std::mutex mutex;
+  std::condition_variable changed;
+  int writing = 0;
+  bool released = false;
+  runner.set_before_write([&] {
+    std::unique_lock lock(mutex);
+    ++writing;
+    changed.notify_all();
+    changed.wait(lock, [&] { return released; });
+  });
+  const auto release = [&] {
+    {
+      const std::lock_guard lock(mutex);
+      released = true;
+    }
+    changed.notify_all();
+  };
+  runner.start(work(playlist_url(), _folder));
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30),
+                                 [&] { return writing > 0; }));
+  }
+  for (const bool closing : {false, true}) {
+    SCOPED_TRACE(closing ? "closing" : "Zastavit");
+    std::thread answering([&] { closing ? runner.abandon() : runner.stop(); });
+    std::future<void> answered =
+        std::async(std::launch::async, [&] { answering.join(); });
+    const bool at_once = answered.wait_for(std::chrono::seconds(10)) ==
+                         std::future_status::ready;
+    if (!at_once) release();  // lets the test end even so
+    EXPECT_TRUE(at_once);
+  }
+  release();
+  wait_for_workers_to_end();
+  const std::set<std::string> written = names_in(_folder);
+  EXPECT_GE(written.size(), 1u);  // the file in hand
+  EXPECT_LE(written.size(), 2u);
+  for (const std::string& name : written) {
+    EXPECT_EQ(read_file(file(name)), srt_of(_service->entries)) << name;
+  }
 }
 
 // Closing the window in the middle of a list: whatever was written is
