@@ -80,11 +80,11 @@ class GenerationRunner::WorkChannel final : public Channel {
   }
 
   void write(const std::vector<sublimo::TranscriptEntry>& transcript,
-             const std::string& file) override {
+             const std::string& file, SubtitleFormat format) override {
     // Under the lock: a window that closes meanwhile waits for the file.
     const std::lock_guard lock(_job->mutex);
     if (_job->abandoned) throw Abandoned();
-    write_srt(transcript, file);
+    write_subtitles(transcript, file, format);
   }
 
  private:

@@ -65,6 +65,7 @@ struct ListWork::Run {
         folder(std::move(folder)),
         items(std::move(items)),
         naming(naming),
+        room(language_mark_room(settings.languages)),
         names(this->items.size()),
         results(this->items.size()) {
     if (naming == ListNaming::numbered) {
@@ -79,7 +80,8 @@ struct ListWork::Run {
         if (!item.is_playable) continue;
         names[i] = taken.claim(title_file_name(
             padded_position(item.position, highest) + " " + item.title,
-            padded_position(item.position, highest) + " " + item.video_id));
+            padded_position(item.position, highest) + " " + item.video_id,
+            settings.format, room));
       }
     }
   }
@@ -88,6 +90,8 @@ struct ListWork::Run {
   const std::string folder;
   const std::vector<ListItem> items;
   const ListNaming naming;
+  // Kept in every name for the mark of any wanted language but Czech.
+  const std::size_t room;
   FileNames taken;
   std::vector<std::string> names;  // for numbered lists, made up front
 
@@ -182,15 +186,20 @@ struct ListWork::Run {
           service.list_transcripts(item.video_id);
       if (title.empty()) title = catalogue.title();
       std::string name = names[index];
-      if (name.empty())
-        name = taken.claim(title_file_name(title, item.video_id));
+      if (name.empty()) {
+        name = taken.claim(
+            title_file_name(title, item.video_id, settings.format, room));
+      }
       file = in_folder(folder, name);
       const Fetched fetched = fetch_wanted(
           service, catalogue, settings, [&](const sublimo::Transcript&) {
             return decide(channel, title.empty() ? item.video_id : title);
           });
+      // The file's language is known now: its mark goes into the name.
+      file = in_folder(folder, with_language_mark(name, fetched.language_code,
+                                                  settings.format));
       writing = true;
-      channel.write(fetched.entries, file);
+      channel.write(fetched.entries, file, settings.format);
       result.state = State::saved;
     } catch (const Abandoned&) {
       const std::lock_guard lock(mutex);
@@ -408,7 +417,7 @@ std::optional<MessageBox> VideoInListWork::run(Channel& channel) {
   }
   std::string settled;
   if (!typed.empty()) {
-    settled = with_srt_suffix(_typed_output);
+    settled = with_format_suffix(_typed_output, _settings.format);
     if (std::optional<MessageBox> box = file_name_box(_typed_output, settled)) {
       return box;
     }

@@ -305,9 +305,10 @@ class ScriptedChannel : public front_end::Channel {
   std::optional<std::string> folder;
   // Whether "Zastavit" has been pressed, asked before each video.
   std::function<bool()> stop = [] { return false; };
-  // How files are written: write_srt unless replaced.
-  std::function<void(const std::vector<TranscriptEntry>&, const std::string&)>
-      writer = front_end::write_srt;
+  // How files are written: write_subtitles unless replaced.
+  std::function<void(const std::vector<TranscriptEntry>&, const std::string&,
+                     front_end::SubtitleFormat)>
+      writer = front_end::write_subtitles;
 
   std::vector<MessageBox> questions() const { return locked(_questions); }
   std::vector<std::string> file_proposals() const {
@@ -345,8 +346,9 @@ class ScriptedChannel : public front_end::Channel {
   }
   bool stop_requested() override { return stop(); }
   void write(const std::vector<TranscriptEntry>& transcript,
-             const std::string& file) override {
-    writer(transcript, file);
+             const std::string& file,
+             front_end::SubtitleFormat format) override {
+    writer(transcript, file, format);
   }
   void written(const std::string& file) override {
     const std::lock_guard lock(_mutex);
@@ -924,8 +926,8 @@ TEST_F(Action, WriteFailuresNameTheFile) {
   // A disk that fills up while the cues are written.
   const std::exception_ptr no_space = std::make_exception_ptr(std::system_error(
       ENOSPC, std::generic_category(), "cannot write file " + _output));
-  _channel.writer = [&](const std::vector<TranscriptEntry>&,
-                        const std::string&) {
+  _channel.writer = [&](const std::vector<TranscriptEntry>&, const std::string&,
+                        front_end::SubtitleFormat) {
     std::rethrow_exception(no_space);
   };
   EXPECT_EQ(run(), (MessageBox{BoxKind::error, "Chyba",
