@@ -270,8 +270,8 @@ std::string srt_file(const std::vector<sublimo::TranscriptEntry>& transcript) {
   return out;
 }
 
+// A cue's start in WebVTT, which has no times before the video's start.
 Timestamp vtt_timestamp(double time) {
-  // WebVTT has no times before the start.
   if (time < 0) throw_time_error(time, VTT_TIME);
   return timestamp(time, VTT_TIME);
 }
@@ -286,7 +286,10 @@ std::string vtt_file(const std::vector<sublimo::TranscriptEntry>& transcript) {
   cues.reserve(transcript.size());
   for_each_cue(transcript, [&](const sublimo::TranscriptEntry& entry,
                                double start, double end) {
-    Cue cue{vtt_timestamp(start), vtt_timestamp(end), &entry.text};
+    Cue cue{vtt_timestamp(start), {}, &entry.text};
+    if (!std::isfinite(end)) throw_time_error(end, VTT_TIME);
+    // An end at or before the start (a negative one too) is moved.
+    if (end >= 0) cue.end = timestamp(end, VTT_TIME);
     if (cue.end <= cue.start) cue.end = cue.start.next();
     cues.push_back(cue);
   });
