@@ -195,6 +195,90 @@ TEST(FileNames, TheSuffixRuleFollowsThePlatformsCase) {
   }
 }
 
+TEST(FileNames, EachFormatHasItsSuffix) {
+#ifdef _WIN32
+  const bool ignores_case = true;
+#else
+  const bool ignores_case = false;
+#endif
+  using front_end::SubtitleFormat;
+  struct Case {
+    const char* name;
+    std::string input;
+    SubtitleFormat format;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"WebVTT", "titulky", SubtitleFormat::vtt, "titulky.vtt"},
+      {"text", "přepis", SubtitleFormat::txt, "přepis.txt"},
+      {"its own suffix", "titulky.vtt", SubtitleFormat::vtt, "titulky.vtt"},
+      {"another format's suffix", "titulky.srt", SubtitleFormat::vtt,
+       "titulky.srt.vtt"},
+      {"upper case", "Film.TXT", SubtitleFormat::txt,
+       ignores_case ? "Film.TXT" : "Film.TXT.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(front_end::with_format_suffix(c.input, c.format), c.expected);
+  }
+  EXPECT_EQ(front_end::title_file_name("Úvod", "x", SubtitleFormat::vtt),
+            "Úvod.vtt");
+  EXPECT_EQ(front_end::title_file_name("CON", "x", SubtitleFormat::txt),
+            "CON_.txt");
+}
+
+// A language other than Czech is marked before the suffix, after the
+// " (n)" of equal names; a name at the length limit keeps room for the
+// mark of any wanted language.
+TEST(FileNames, LanguageMarks) {
+  using front_end::SubtitleFormat;
+  using front_end::with_language_mark;
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string code;
+    SubtitleFormat format;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"English", "01 Úvod.srt", "en", SubtitleFormat::srt, "01 Úvod.en.srt"},
+      {"Slovak, WebVTT", "Přednáška.vtt", "sk", SubtitleFormat::vtt,
+       "Přednáška.sk.vtt"},
+      {"after the number of equal names", "Úvod (2).txt", "de",
+       SubtitleFormat::txt, "Úvod (2).de.txt"},
+      {"a region", "a.srt", "zh-Hans", SubtitleFormat::srt, "a.zh-Hans.srt"},
+      {"Czech: today's name", "Úvod.srt", "cs", SubtitleFormat::srt,
+       "Úvod.srt"},
+      {"Czech in capitals", "Úvod.srt", "CS", SubtitleFormat::srt, "Úvod.srt"},
+      {"no code", "Úvod.srt", "", SubtitleFormat::srt, "Úvod.srt"},
+      {"a code that is no code", "Úvod.srt", "../x", SubtitleFormat::srt,
+       "Úvod.srt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(with_language_mark(c.file, c.code, c.format), c.expected);
+  }
+
+  EXPECT_EQ(front_end::language_mark_room({"cs"}), 0u);
+  EXPECT_EQ(front_end::language_mark_room({"cs", "en", "zh-Hans"}), 8u);
+  const std::string title(300, 'a');
+  // Czech alone: today's cut.
+  EXPECT_EQ(front_end::title_file_name(title, "x", SubtitleFormat::srt, 0),
+            std::string(146, 'a') + ".srt");
+  const std::string kept =
+      front_end::title_file_name(title, "x", SubtitleFormat::srt, 3);
+  EXPECT_EQ(kept, std::string(143, 'a') + ".srt");
+  EXPECT_EQ(with_language_mark(kept, "en", SubtitleFormat::srt),
+            std::string(143, 'a') + ".en.srt");
+  // An equal name's number takes more room: the title is cut before it.
+  front_end::FileNames names;
+  EXPECT_EQ(names.claim(kept), kept);
+  const std::string second = names.claim(kept);
+  EXPECT_EQ(second, std::string(142, 'a') + " (2).srt");
+  EXPECT_EQ(with_language_mark(second, "en", SubtitleFormat::srt),
+            std::string(139, 'a') + " (2).en.srt");
+}
+
 TEST(FileNames, TitlesBecomeNamesWindowsTakes) {
   const std::string czech_150 = [] {
     std::string text;
@@ -266,6 +350,10 @@ TEST(FileNames, EqualNamesAreNumbered) {
   EXPECT_EQ(names.claim("Úvod.srt"), "Úvod (2).srt");
   EXPECT_EQ(names.claim("ÚVOD.srt"), "ÚVOD (3).srt");  // Windows: the same
   EXPECT_EQ(names.claim("Úvod (2).srt"), "Úvod (2) (2).srt");
+  // Each format's suffix is a name's own.
+  EXPECT_EQ(names.claim("Úvod.vtt"), "Úvod.vtt");
+  EXPECT_EQ(names.claim("Úvod.vtt"), "Úvod (2).vtt");
+  EXPECT_EQ(names.claim("Úvod.txt"), "Úvod.txt");
   // A name at the length limit is cut to make room for its number.
   const std::string longest = std::string(146, 'a') + ".srt";
   EXPECT_EQ(names.claim(longest), longest);
@@ -393,6 +481,20 @@ const std::string REFUSED =
 
 std::string read_file(const std::string& utf8_path) {
   return read_file(from_utf8(utf8_path));
+}
+
+// `text` as a file written in text mode holds it: CR LF on Windows.
+std::string native(const std::string& text) {
+#ifdef _WIN32
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+#else
+  return text;
+#endif
 }
 
 class Action : public ::testing::Test {
@@ -681,6 +783,32 @@ TEST_F(Action, EmptyNameAsksForOneAfterTheListingProposingTheTitle) {
   EXPECT_EQ(work(VIDEO_URL, "")->run(titled), std::nullopt);
   EXPECT_EQ(titled.file_proposals(),
             std::vector<std::string>{"Přednáška 3 Co dál.srt"});
+
+  // In another format and language: its suffix and the language's mark
+  // (of the track to be written, or of the translation into the first
+  // wanted language); a name chosen gets the format's suffix.
+  _service->description =
+      caption_description(caption_track("de", "German", "", true));
+  _settings.format = front_end::SubtitleFormat::txt;
+  for (const auto& [languages, proposal] :
+       std::vector<std::pair<sublimo::LanguageCodes, std::string>>{
+           {{"en", "de"}, "Přednáška 3 Co dál.de.txt"},
+           {{"sk"}, "Přednáška 3 Co dál.sk.txt"},
+           {{"cs"}, "Přednáška 3 Co dál.txt"}}) {
+    _settings.languages = languages;
+    ScriptedChannel other;
+    EXPECT_EQ(work(VIDEO_URL, "")->run(other), std::nullopt);
+    EXPECT_EQ(other.file_proposals(), std::vector<std::string>{proposal});
+  }
+  ScriptedChannel chosen;
+  chosen.file_name = utf8(_directory / from_utf8("přepis"));
+  _settings.languages = sublimo::LanguageCodes{"de"};
+  EXPECT_EQ(work(VIDEO_URL, "")->run(chosen)->written_file,
+            *chosen.file_name + ".txt");
+  EXPECT_EQ(read_file(*chosen.file_name + ".txt"),
+            native(front_end::format_subtitles(
+                _service->entries, front_end::SubtitleFormat::txt)));
+  _settings = {};
 
   // Cancel: one listing, nothing fetched, nothing written, no box.
   ScriptedChannel cancelled;
@@ -1205,6 +1333,24 @@ TEST_F(List, EqualTitlesAndLongListsNameTheirFiles) {
   EXPECT_TRUE(files.count("001 Stejné.srt"));
   EXPECT_TRUE(files.count("001 Stejné (2).srt"));
   EXPECT_TRUE(files.count("120 Díl 120.srt"));
+}
+
+// A list in the settings' format and languages: each file in the format,
+// named "NN Title" with the mark of the language written unless Czech.
+TEST_F(List, FormatAndLanguageNameTheFiles) {
+  _settings.format = front_end::SubtitleFormat::vtt;
+  _settings.languages = sublimo::LanguageCodes{"en", "cs"};
+  const std::optional<MessageBox> box = run(playlist_url(), _folder);
+  EXPECT_EQ(box->summary, "Uloženo 4 z 6 titulků do složky „" + _folder + "“.");
+  EXPECT_EQ(
+      names_in(_folder),
+      (std::set<std::string>{"01 Úvod.vtt", "02 Bez češtiny.en.vtt",
+                             "05 Závěr.vtt", "06 Také bez češtiny.en.vtt"}));
+  const std::string expected = front_end::format_subtitles(
+      _service->entries, front_end::SubtitleFormat::vtt);
+  for (const std::string& name : names_in(_folder)) {
+    EXPECT_EQ(read_file(file(name)), native(expected)) << name;
+  }
 }
 
 // The folder of a list: made when missing (one level), refused when it
