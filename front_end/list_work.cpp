@@ -195,9 +195,12 @@ struct ListWork::Run {
           service, catalogue, settings, [&](const sublimo::Transcript&) {
             return decide(channel, title.empty() ? item.video_id : title);
           });
-      // The file's language is known now: its mark goes into the name.
-      file = in_folder(folder, with_language_mark(name, fetched.language_code,
-                                                  settings.format));
+      // The file's language is known now: its mark goes into the name,
+      // which is claimed too, so that it cannot be another title's
+      // ("Úvod" in English and a Czech "Úvod.en").
+      const std::string marked =
+          with_language_mark(name, fetched.language_code, settings.format);
+      file = in_folder(folder, marked == name ? name : taken.claim(marked));
       writing = true;
       channel.write(fetched.entries, file, settings.format);
       result.state = State::saved;

@@ -1351,6 +1351,17 @@ TEST_F(List, FormatAndLanguageNameTheFiles) {
   for (const std::string& name : names_in(_folder)) {
     EXPECT_EQ(read_file(file(name)), native(expected)) << name;
   }
+
+  // A title that looks like another's marked name takes no file of it.
+  sublimo::Playlist playlist{"PLznacka", "", {}};
+  playlist.videos.push_back({"video00002b", "Úvod", 1, true});     // English
+  playlist.videos.push_back({"video00001a", "Úvod.en", 1, true});  // Czech
+  _service->playlists["PLznacka"] = playlist;
+  fs::remove_all(_folder);
+  EXPECT_EQ(
+      run("https://www.youtube.com/playlist?list=PLznacka", _folder)->summary,
+      "Uloženo 2 z 2 titulků do složky „" + _folder + "“.");
+  EXPECT_EQ(names_in(_folder).size(), 2u);
 }
 
 // The folder of a list: made when missing (one level), refused when it
