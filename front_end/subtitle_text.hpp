@@ -42,7 +42,8 @@ std::string format_srt_time(double time);
 //   one before it written once, cues without text left out, and a blank
 //   line before a cue that starts 3 s or more after the previous cue's end.
 // Throws std::domain_error for a time that is not finite ("cannot format
-// time nan as a WebVTT timestamp"), and for a negative WebVTT time.
+// time nan as a WebVTT timestamp", "... as a pause in a transcript"), and
+// for a WebVTT cue that would start before 0 (after negative durations).
 std::string format_subtitles(
     const std::vector<sublimo::TranscriptEntry>& transcript,
     SubtitleFormat format);
