@@ -15,6 +15,8 @@ namespace front_end {
 namespace {
 
 constexpr std::string_view SRT_SUFFIX = ".srt";
+// Czech names carry no language mark, as they did before there were others.
+constexpr std::string_view CZECH = "cs";
 // One name's limits on the file systems the names travel to: 255 bytes on
 // Linux (ext4, and the UTF-8 of a Czech title takes two bytes a letter),
 // 255 UTF-16 units on Windows (an emoji takes two).
@@ -142,26 +144,86 @@ std::string without_device_name(std::string stem) {
   return stem;
 }
 
+// The format's suffix `name` ends in, or none.
+std::string_view suffix_in(std::string_view name) {
+  for (const SubtitleFormat format :
+       {SubtitleFormat::srt, SubtitleFormat::vtt, SubtitleFormat::txt}) {
+    if (name.ends_with(suffix_of(format))) return suffix_of(format);
+  }
+  return {};
+}
+
+bool is_mark_character(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+bool takes_mark(std::string_view code) {
+  return !code.empty() && !sublimo::detail::iequals(code, CZECH) &&
+         std::all_of(code.begin(), code.end(), is_mark_character);
+}
+
 }  // namespace
 
-std::string with_srt_suffix(std::string output_filename) {
+std::string with_format_suffix(std::string output_filename,
+                               SubtitleFormat format) {
   const std::string_view name = output_filename;
+  const std::string_view suffix = suffix_of(format);
   const bool has_suffix =
-      name.size() >= SRT_SUFFIX.size() &&
+      name.size() >= suffix.size() &&
       (sublimo::detail::FILE_NAMES_IGNORE_CASE
-           ? sublimo::detail::iequals(name.substr(name.size() - 4), SRT_SUFFIX)
-           : name.ends_with(SRT_SUFFIX));
-  if (!has_suffix) output_filename += SRT_SUFFIX;
+           ? sublimo::detail::iequals(name.substr(name.size() - suffix.size()),
+                                      suffix)
+           : name.ends_with(suffix));
+  if (!has_suffix) output_filename += suffix;
   return output_filename;
 }
 
-std::string title_file_name(std::string_view stem, std::string_view fallback) {
+std::string with_srt_suffix(std::string output_filename) {
+  return with_format_suffix(std::move(output_filename), SubtitleFormat::srt);
+}
+
+std::string title_file_name(std::string_view stem, std::string_view fallback,
+                            SubtitleFormat format, std::size_t room) {
+  const std::string_view suffix = suffix_of(format);
+  const std::size_t reserve = suffix.size() + room;
   std::string name = cleaned(stem);
   if (name.empty()) name = cleaned(fallback);
   if (name.empty()) name = "titulky";
-  name = without_device_name(fitted(std::move(name), SRT_SUFFIX.size()));
+  name = without_device_name(fitted(std::move(name), reserve));
   // The device's "_" may need one character more than the cut left.
-  return fitted(std::move(name), SRT_SUFFIX.size()) + std::string(SRT_SUFFIX);
+  return fitted(std::move(name), reserve) + std::string(suffix);
+}
+
+std::size_t language_mark_room(const sublimo::LanguageCodes& languages) {
+  std::size_t room = 0;
+  for (const std::string& code : languages.codes()) {
+    if (takes_mark(code)) room = std::max(room, code.size() + 1);
+  }
+  return room;
+}
+
+std::string with_language_mark(std::string name, std::string_view code,
+                               SubtitleFormat format) {
+  if (!takes_mark(code)) return name;
+  const std::string_view suffix = suffix_of(format);
+  std::string_view base = name;
+  if (base.ends_with(suffix)) base.remove_suffix(suffix.size());
+  const std::string mark = "." + std::string(code) + std::string(suffix);
+  // A " (n)" of equal names stays whole when the name has to be cut.
+  std::size_t numbered = base.size();
+  if (base.ends_with(')')) {
+    const std::size_t open = base.rfind(" (");
+    if (open != std::string_view::npos && open + 3 < base.size() &&
+        std::all_of(base.begin() + open + 2, base.end() - 1,
+                    [](char c) { return c >= '0' && c <= '9'; })) {
+      numbered = open;
+    }
+  }
+  const std::string number(base.substr(numbered));
+  return fitted(std::string(base.substr(0, numbered)),
+                number.size() + mark.size()) +
+         number + mark;
 }
 
 std::string padded_position(std::size_t position, std::size_t highest) {

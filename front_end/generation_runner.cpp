@@ -109,7 +109,7 @@ class GenerationRunner::WorkChannel final : public Channel {
   }
 
   void write(const std::vector<sublimo::TranscriptEntry>& transcript,
-             const std::string& file) override {
+             const std::string& file, SubtitleFormat format) override {
     std::optional<WriteInProgress> counted;
     {
       // Begun under the lock: no write starts once the work is abandoned.
@@ -120,7 +120,7 @@ class GenerationRunner::WorkChannel final : public Channel {
     // Finished whatever the window does meanwhile; the process waits for
     // it before it ends (exit_if_working).
     if (_job->before_write) _job->before_write();
-    write_srt(transcript, file);
+    write_subtitles(transcript, file, format);
   }
 
  private:

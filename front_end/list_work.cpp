@@ -20,9 +20,6 @@ namespace front_end {
 
 namespace {
 
-// The end of a list's file names that follows the title.
-constexpr std::string_view NAME_SUFFIX = ".srt";
-
 // A video's file in the list's folder.
 std::string in_folder(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
@@ -69,6 +66,7 @@ struct ListWork::Run {
         folder(std::move(folder)),
         items(std::move(items)),
         naming(naming),
+        room(language_mark_room(settings.languages)),
         names(this->items.size()),
         proposed(this->items.size()),
         results(this->items.size()) {
@@ -85,8 +83,9 @@ struct ListWork::Run {
         names[i] = taken.claim(
             title_file_name(
                 padded_position(item.position, highest) + " " + item.title,
-                padded_position(item.position, highest) + " " + item.video_id),
-            NAME_SUFFIX);
+                padded_position(item.position, highest) + " " + item.video_id,
+                settings.format, room),
+            suffix_of(settings.format));
       }
       settled = this->items.size();
     }
@@ -96,6 +95,8 @@ struct ListWork::Run {
   const std::string folder;
   const std::vector<ListItem> items;
   const ListNaming naming;
+  // Kept in every name for the mark of any wanted language but Czech.
+  const std::size_t room;
   FileNames taken;
 
   // One file written at a time, so that a name that turns out to be a file
@@ -174,7 +175,8 @@ struct ListWork::Run {
     bool advanced = false;
     while (settled < items.size() && proposed[settled]) {
       if (!proposed[settled]->empty()) {
-        names[settled] = taken.claim(*proposed[settled], NAME_SUFFIX);
+        names[settled] =
+            taken.claim(*proposed[settled], suffix_of(settings.format));
       }
       ++settled;
       advanced = true;
@@ -200,16 +202,16 @@ struct ListWork::Run {
   // Returns the file written.
   std::string write_new(Channel& channel,
                         const std::vector<sublimo::TranscriptEntry>& entries,
-                        std::string name) {
+                        std::string name, std::string_view suffix) {
     const std::lock_guard lock(write_mutex);
     std::string file = in_folder(folder, name);
     for (std::string identity = sublimo::detail::file_identity(file);
          !identity.empty() && written.count(identity) != 0;
          identity = sublimo::detail::file_identity(file)) {
-      name = taken.claim(name, NAME_SUFFIX);
+      name = taken.claim(name, suffix);
       file = in_folder(folder, name);
     }
-    channel.write(entries, file);
+    channel.write(entries, file, settings.format);
     const std::string identity = sublimo::detail::file_identity(file);
     if (!identity.empty()) written.insert(identity);
     return file;
@@ -262,15 +264,27 @@ struct ListWork::Run {
       const sublimo::TranscriptList catalogue =
           service.list_transcripts(item.video_id);
       if (title.empty()) title = catalogue.title();
-      propose(index, title_file_name(title, item.video_id));
+      propose(index,
+              title_file_name(title, item.video_id, settings.format, room));
       const Fetched fetched = fetch_wanted(
           service, catalogue, settings, [&](const sublimo::Transcript&) {
             return decide(channel, title.empty() ? item.video_id : title);
           });
       std::string name = name_of(index);
       file = in_folder(folder, name);
+      // The file's language is known now: its mark goes into the name,
+      // which is claimed too, so that it cannot be another title's
+      // ("Úvod" in English and a Czech "Úvod.en").
+      std::string suffix(suffix_of(settings.format));
+      const std::string marked =
+          with_language_mark(name, fetched.language_code, settings.format);
+      if (marked != name) {
+        suffix = "." + fetched.language_code + suffix;
+        name = taken.claim(marked, suffix);
+        file = in_folder(folder, name);
+      }
       writing = true;
-      file = write_new(channel, fetched.entries, std::move(name));
+      file = write_new(channel, fetched.entries, std::move(name), suffix);
       result.state = State::saved;
     } catch (const Abandoned&) {
       const std::lock_guard lock(mutex);
@@ -489,7 +503,7 @@ std::optional<MessageBox> VideoInListWork::run(Channel& channel) {
   }
   std::string settled;
   if (!typed.empty()) {
-    settled = with_srt_suffix(_typed_output);
+    settled = with_format_suffix(_typed_output, _settings.format);
     if (std::optional<MessageBox> box = file_name_box(_typed_output, settled)) {
       return box;
     }

@@ -196,6 +196,90 @@ TEST(FileNames, TheSuffixRuleFollowsThePlatformsCase) {
   }
 }
 
+TEST(FileNames, EachFormatHasItsSuffix) {
+#ifdef _WIN32
+  const bool ignores_case = true;
+#else
+  const bool ignores_case = false;
+#endif
+  using front_end::SubtitleFormat;
+  struct Case {
+    const char* name;
+    std::string input;
+    SubtitleFormat format;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"WebVTT", "titulky", SubtitleFormat::vtt, "titulky.vtt"},
+      {"text", "přepis", SubtitleFormat::txt, "přepis.txt"},
+      {"its own suffix", "titulky.vtt", SubtitleFormat::vtt, "titulky.vtt"},
+      {"another format's suffix", "titulky.srt", SubtitleFormat::vtt,
+       "titulky.srt.vtt"},
+      {"upper case", "Film.TXT", SubtitleFormat::txt,
+       ignores_case ? "Film.TXT" : "Film.TXT.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(front_end::with_format_suffix(c.input, c.format), c.expected);
+  }
+  EXPECT_EQ(front_end::title_file_name("Úvod", "x", SubtitleFormat::vtt),
+            "Úvod.vtt");
+  EXPECT_EQ(front_end::title_file_name("CON", "x", SubtitleFormat::txt),
+            "CON_.txt");
+}
+
+// A language other than Czech is marked before the suffix, after the
+// " (n)" of equal names; a name at the length limit keeps room for the
+// mark of any wanted language.
+TEST(FileNames, LanguageMarks) {
+  using front_end::SubtitleFormat;
+  using front_end::with_language_mark;
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string code;
+    SubtitleFormat format;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"English", "01 Úvod.srt", "en", SubtitleFormat::srt, "01 Úvod.en.srt"},
+      {"Slovak, WebVTT", "Přednáška.vtt", "sk", SubtitleFormat::vtt,
+       "Přednáška.sk.vtt"},
+      {"after the number of equal names", "Úvod (2).txt", "de",
+       SubtitleFormat::txt, "Úvod (2).de.txt"},
+      {"a region", "a.srt", "zh-Hans", SubtitleFormat::srt, "a.zh-Hans.srt"},
+      {"Czech: today's name", "Úvod.srt", "cs", SubtitleFormat::srt,
+       "Úvod.srt"},
+      {"Czech in capitals", "Úvod.srt", "CS", SubtitleFormat::srt, "Úvod.srt"},
+      {"no code", "Úvod.srt", "", SubtitleFormat::srt, "Úvod.srt"},
+      {"a code that is no code", "Úvod.srt", "../x", SubtitleFormat::srt,
+       "Úvod.srt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(with_language_mark(c.file, c.code, c.format), c.expected);
+  }
+
+  EXPECT_EQ(front_end::language_mark_room({"cs"}), 0u);
+  EXPECT_EQ(front_end::language_mark_room({"cs", "en", "zh-Hans"}), 8u);
+  const std::string title(300, 'a');
+  // Czech alone: today's cut.
+  EXPECT_EQ(front_end::title_file_name(title, "x", SubtitleFormat::srt, 0),
+            std::string(146, 'a') + ".srt");
+  const std::string kept =
+      front_end::title_file_name(title, "x", SubtitleFormat::srt, 3);
+  EXPECT_EQ(kept, std::string(143, 'a') + ".srt");
+  EXPECT_EQ(with_language_mark(kept, "en", SubtitleFormat::srt),
+            std::string(143, 'a') + ".en.srt");
+  // An equal name's number takes more room: the title is cut before it.
+  front_end::FileNames names;
+  EXPECT_EQ(names.claim(kept, ".srt"), kept);
+  const std::string second = names.claim(kept, ".srt");
+  EXPECT_EQ(second, std::string(142, 'a') + " (2).srt");
+  EXPECT_EQ(with_language_mark(second, "en", SubtitleFormat::srt),
+            std::string(139, 'a') + " (2).en.srt");
+}
+
 TEST(FileNames, TitlesBecomeNamesWindowsTakes) {
   const std::string czech_150 = [] {
     std::string text;
@@ -286,6 +370,10 @@ TEST(FileNames, EqualNamesAreNumbered) {
   EXPECT_EQ(names.claim("Úvod.srt", ".srt"), "Úvod (2).srt");
   EXPECT_EQ(names.claim("Úvod.srt", ".srt"), "Úvod (3).srt");
   EXPECT_EQ(names.claim("Úvod (2).srt", ".srt"), "Úvod (2) (2).srt");
+  // Each format's suffix is a name's own.
+  EXPECT_EQ(names.claim("Úvod.vtt", ".vtt"), "Úvod.vtt");
+  EXPECT_EQ(names.claim("Úvod.vtt", ".vtt"), "Úvod (2).vtt");
+  EXPECT_EQ(names.claim("Úvod.txt", ".txt"), "Úvod.txt");
   // The number goes before the whole suffix, whatever it is.
   EXPECT_EQ(names.claim("Kurz.en.vtt", ".en.vtt"), "Kurz.en.vtt");
   EXPECT_EQ(names.claim("Kurz.en.vtt", ".en.vtt"), "Kurz (2).en.vtt");
@@ -353,9 +441,10 @@ class ScriptedChannel : public front_end::Channel {
   std::optional<std::string> folder;
   // Whether "Zastavit" has been pressed, asked before each video.
   std::function<bool()> stop = [] { return false; };
-  // How files are written: write_srt unless replaced.
-  std::function<void(const std::vector<TranscriptEntry>&, const std::string&)>
-      writer = front_end::write_srt;
+  // How files are written: write_subtitles unless replaced.
+  std::function<void(const std::vector<TranscriptEntry>&, const std::string&,
+                     front_end::SubtitleFormat)>
+      writer = front_end::write_subtitles;
 
   std::vector<MessageBox> questions() const { return locked(_questions); }
   std::vector<std::string> file_proposals() const {
@@ -393,8 +482,9 @@ class ScriptedChannel : public front_end::Channel {
   }
   bool stop_requested() override { return stop(); }
   void write(const std::vector<TranscriptEntry>& transcript,
-             const std::string& file) override {
-    writer(transcript, file);
+             const std::string& file,
+             front_end::SubtitleFormat format) override {
+    writer(transcript, file, format);
   }
   void written(const std::string& file) override {
     const std::lock_guard lock(_mutex);
@@ -439,6 +529,20 @@ const std::string REFUSED =
 
 std::string read_file(const std::string& utf8_path) {
   return read_file(from_utf8(utf8_path));
+}
+
+// `text` as a file written in text mode holds it: CR LF on Windows.
+std::string native(const std::string& text) {
+#ifdef _WIN32
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+#else
+  return text;
+#endif
 }
 
 class Action : public ::testing::Test {
@@ -728,6 +832,32 @@ TEST_F(Action, EmptyNameAsksForOneAfterTheListingProposingTheTitle) {
   EXPECT_EQ(titled.file_proposals(),
             std::vector<std::string>{"Přednáška 3 Co dál.srt"});
 
+  // In another format and language: its suffix and the language's mark
+  // (of the track to be written, or of the translation into the first
+  // wanted language); a name chosen gets the format's suffix.
+  _service->description =
+      caption_description(caption_track("de", "German", "", true));
+  _settings.format = front_end::SubtitleFormat::txt;
+  for (const auto& [languages, proposal] :
+       std::vector<std::pair<sublimo::LanguageCodes, std::string>>{
+           {{"en", "de"}, "Přednáška 3 Co dál.de.txt"},
+           {{"sk"}, "Přednáška 3 Co dál.sk.txt"},
+           {{"cs"}, "Přednáška 3 Co dál.txt"}}) {
+    _settings.languages = languages;
+    ScriptedChannel other;
+    EXPECT_EQ(work(VIDEO_URL, "")->run(other), std::nullopt);
+    EXPECT_EQ(other.file_proposals(), std::vector<std::string>{proposal});
+  }
+  ScriptedChannel chosen;
+  chosen.file_name = utf8(_directory / from_utf8("přepis"));
+  _settings.languages = sublimo::LanguageCodes{"de"};
+  EXPECT_EQ(work(VIDEO_URL, "")->run(chosen)->written_file,
+            *chosen.file_name + ".txt");
+  EXPECT_EQ(read_file(*chosen.file_name + ".txt"),
+            native(front_end::format_subtitles(
+                _service->entries, front_end::SubtitleFormat::txt)));
+  _settings = {};
+
   // Cancel: one listing, nothing fetched, nothing written, no box.
   ScriptedChannel cancelled;
   _service = std::make_shared<StandInService>();
@@ -972,8 +1102,8 @@ TEST_F(Action, WriteFailuresNameTheFile) {
   // A disk that fills up while the cues are written.
   const std::exception_ptr no_space = std::make_exception_ptr(std::system_error(
       ENOSPC, std::generic_category(), "cannot write file " + _output));
-  _channel.writer = [&](const std::vector<TranscriptEntry>&,
-                        const std::string&) {
+  _channel.writer = [&](const std::vector<TranscriptEntry>&, const std::string&,
+                        front_end::SubtitleFormat) {
     std::rethrow_exception(no_space);
   };
   EXPECT_EQ(run(), (MessageBox{BoxKind::error, "Chyba",
@@ -1347,8 +1477,9 @@ TEST_F(List, EqualTitlesOfAListOfAddressesAreNumberedByPosition) {
     ScriptedChannel channel;
     std::vector<std::string> order;
     channel.writer = [&](const std::vector<TranscriptEntry>& transcript,
-                         const std::string& file) {
-      front_end::write_srt(transcript, file);
+                         const std::string& file,
+                         front_end::SubtitleFormat format) {
+      front_end::write_subtitles(transcript, file, format);
       order.push_back(transcript.at(0).text);
       if (transcript.at(0).text != entries.at(last).at(0).text) {
         other_written = true;
@@ -1431,6 +1562,35 @@ TEST_F(List, AFileWrittenInThisRunIsNeverWrittenOver) {
   EXPECT_TRUE(fs::is_symlink(file("B.srt")));
 }
 #endif
+
+// A list in the settings' format and languages: each file in the format,
+// named "NN Title" with the mark of the language written unless Czech.
+TEST_F(List, FormatAndLanguageNameTheFiles) {
+  _settings.format = front_end::SubtitleFormat::vtt;
+  _settings.languages = sublimo::LanguageCodes{"en", "cs"};
+  const std::optional<MessageBox> box = run(playlist_url(), _folder);
+  EXPECT_EQ(box->summary, "Uloženo 4 z 6 titulků do složky „" + _folder + "“.");
+  EXPECT_EQ(
+      names_in(_folder),
+      (std::set<std::string>{"01 Úvod.vtt", "02 Bez češtiny.en.vtt",
+                             "05 Závěr.vtt", "06 Také bez češtiny.en.vtt"}));
+  const std::string expected = front_end::format_subtitles(
+      _service->entries, front_end::SubtitleFormat::vtt);
+  for (const std::string& name : names_in(_folder)) {
+    EXPECT_EQ(read_file(file(name)), native(expected)) << name;
+  }
+
+  // A title that looks like another's marked name takes no file of it.
+  sublimo::Playlist playlist{"PLznacka", "", {}};
+  playlist.videos.push_back({"video00002b", "Úvod", 1, true});     // English
+  playlist.videos.push_back({"video00001a", "Úvod.en", 1, true});  // Czech
+  _service->playlists["PLznacka"] = playlist;
+  fs::remove_all(_folder);
+  EXPECT_EQ(
+      run("https://www.youtube.com/playlist?list=PLznacka", _folder)->summary,
+      "Uloženo 2 z 2 titulků do složky „" + _folder + "“.");
+  EXPECT_EQ(names_in(_folder).size(), 2u);
+}
 
 // The folder of a list: made when missing (one level), refused when it
 // cannot be, before any request; an empty field asks for one.
