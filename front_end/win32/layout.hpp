@@ -147,7 +147,7 @@ struct WindowLayout {
 Size natural_client_size(const LayoutMetrics& metrics,
                          bool with_progress = false);
 // 500 × 250 scaled to the DPI, or more where the elements need it (a large
-// font, a list's progress).
+// font, Segoe UI's row of choices, a list's progress).
 Size minimum_client_size(const LayoutMetrics& metrics,
                          bool with_progress = false);
 // The elements placed in a client area of `client` pixels. A client area

@@ -479,6 +479,10 @@ void MainWindow::place_controls() {
                    SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
+  // A drop-down list moved is asked for more height than it shows: Wine
+  // then leaves its old place unpainted. The window's own background is
+  // painted again (the controls are clipped out of it).
+  InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
 void MainWindow::generate_srt() {

@@ -31,7 +31,8 @@ namespace front_end::win32 {
 class MainWindow : public BaseWindow<MainWindow> {
  public:
   // Creates the window, hidden, with its client area 500 × 250 pixels at
-  // 96 DPI, scaled to the DPI of its monitor. `service` is the video
+  // 96 DPI (taller where its font needs: minimum_client_size), scaled to
+  // the DPI of its monitor. `service` is the video
   // service the action uses; the program's is YouTube, tests stand in for
   // it. Throws when Windows cannot make the window.
   explicit MainWindow(std::shared_ptr<CaptionService> service =
