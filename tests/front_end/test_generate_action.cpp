@@ -36,7 +36,9 @@
 
 #include "front_end/action_texts.hpp"
 #include "front_end/folders.hpp"
+#include "front_end/format_choices.hpp"
 #include "front_end/generation_runner.hpp"
+#include "front_end/languages.hpp"
 #include "front_end/list_work.hpp"
 #include "front_end/srt_writer.hpp"
 #include "tests/front_end/stand_in_service.hpp"
@@ -428,6 +430,144 @@ TEST(CzechCount, TakesThePluralForms) {
   }
 }
 
+// The windows' languages: their order, codes and the sentences built from
+// each one's adjective. Czech's texts are those the program has always
+// shown, byte for byte.
+TEST(Languages, TheListCzechFirstWithCodesNamesAndAdjectives) {
+  std::vector<std::string> listed;
+  for (const front_end::SubtitleLanguage& language :
+       front_end::subtitle_languages()) {
+    listed.push_back(std::string(language.code) + " " +
+                     std::string(language.name) + " " +
+                     std::string(language.adjective) + " " +
+                     std::string(language.adjective_after_without));
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{
+                        "cs čeština české českých",
+                        "sk slovenština slovenské slovenských",
+                        "en angličtina anglické anglických",
+                        "de němčina německé německých",
+                        "pl polština polské polských",
+                        "fr francouzština francouzské francouzských",
+                        "es španělština španělské španělských",
+                        "it italština italské italských",
+                        "ru ruština ruské ruských",
+                        "uk ukrajinština ukrajinské ukrajinských",
+                        "hu maďarština maďarské maďarských",
+                        "vi vietnamština vietnamské vietnamských",
+                    }));
+  EXPECT_EQ(front_end::language_coded("en")->name, "angličtina");
+  EXPECT_EQ(front_end::language_coded("EN"), nullptr);
+  EXPECT_EQ(front_end::language_coded("ja"), nullptr);
+  EXPECT_EQ(front_end::language_coded(""), nullptr);
+}
+
+TEST(Languages, SentencesNameTheWantedLanguage) {
+  struct Case {
+    const char* name;
+    sublimo::LanguageCodes languages;
+    std::string missing;
+    std::string question;
+    std::string list_question;
+  };
+  const std::vector<Case> cases = {
+      {"Czech, as always", sublimo::LanguageCodes{"cs"},
+       "Video nemá české titulky.",
+       "Video nemá české titulky. Vytvořit je strojovým překladem z jazyka "
+       "„German“?",
+       "Video „Úvod“ nemá české titulky. Vytvořit je strojovým překladem (i "
+       "u dalších videí bez českých titulků)?"},
+      {"English", sublimo::LanguageCodes{"en"}, "Video nemá anglické titulky.",
+       "Video nemá anglické titulky. Vytvořit je strojovým překladem z jazyka "
+       "„German“?",
+       "Video „Úvod“ nemá anglické titulky. Vytvořit je strojovým překladem "
+       "(i u dalších videí bez anglických titulků)?"},
+      {"Slovak", sublimo::LanguageCodes{"sk"}, "Video nemá slovenské titulky.",
+       "Video nemá slovenské titulky. Vytvořit je strojovým překladem z "
+       "jazyka „German“?",
+       "Video „Úvod“ nemá slovenské titulky. Vytvořit je strojovým překladem "
+       "(i u dalších videí bez slovenských titulků)?"},
+      // Outside the list, and lists of several (the command line's), the
+      // codes are named as before.
+      {"a code outside the list", sublimo::LanguageCodes{"ja"},
+       "Video nemá titulky v jazyce ja.",
+       "Video nemá titulky v jazyce ja. Vytvořit je strojovým překladem z "
+       "jazyka „German“?",
+       "Video „Úvod“ nemá titulky v jazyce ja. Vytvořit je strojovým "
+       "překladem (i u dalších videí bez nich)?"},
+      {"several", sublimo::LanguageCodes{"cs", "en"},
+       "Video nemá titulky v žádném z jazyků cs, en.",
+       "Video nemá titulky v žádném z jazyků cs, en. Vytvořit je strojovým "
+       "překladem z jazyka „German“?",
+       "Video „Úvod“ nemá titulky v žádném z jazyků cs, en. Vytvořit je "
+       "strojovým překladem (i u dalších videí bez nich)?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(front_end::missing_captions(c.languages), c.missing);
+    const MessageBox question =
+        front_end::translation_question(c.languages, "German");
+    EXPECT_EQ(question.kind, front_end::BoxKind::question);
+    EXPECT_EQ(question.title, "Titulky");
+    EXPECT_EQ(question.summary, c.question);
+    EXPECT_EQ(front_end::list_translation_question(c.languages, "Úvod").summary,
+              c.list_question);
+  }
+}
+
+// A name typed into the window follows the format chosen: one of the three
+// suffixes is replaced, anything else is the user's and stays. A name
+// settled for writing gets the suffix unless it has it.
+TEST(FormatChoices, ANamesSuffixFollowsTheFormat) {
+  using front_end::SubtitleFormat;
+  struct Case {
+    const char* name;
+    std::string typed;
+    SubtitleFormat format;
+    std::string switched;
+    std::string settled;
+  };
+  const std::vector<Case> cases = {
+      {"SRT to WebVTT", "Přednáška.srt", SubtitleFormat::vtt, "Přednáška.vtt",
+       "Přednáška.srt.vtt"},
+      {"WebVTT to text", "/tmp/a b/kurz.vtt", SubtitleFormat::txt,
+       "/tmp/a b/kurz.txt", "/tmp/a b/kurz.vtt.txt"},
+      {"text to SRT", "kurz.txt", SubtitleFormat::srt, "kurz.srt",
+       "kurz.txt.srt"},
+      {"no suffix", "kurz", SubtitleFormat::vtt, "kurz", "kurz.vtt"},
+      {"another suffix", "kurz.mp4", SubtitleFormat::txt, "kurz.mp4",
+       "kurz.mp4.txt"},
+      {"a suffix inside", "kurz.srt.bak", SubtitleFormat::vtt, "kurz.srt.bak",
+       "kurz.srt.bak.vtt"},
+      {"empty", "", SubtitleFormat::vtt, "", ".vtt"},
+#ifdef _WIN32
+      {"upper case, as Windows compares", "Film.SRT", SubtitleFormat::vtt,
+       "Film.vtt", "Film.vtt"},
+      {"upper case kept", "Film.VTT", SubtitleFormat::vtt, "Film.vtt",
+       "Film.VTT"},
+#else
+      {"upper case is another suffix", "Film.SRT", SubtitleFormat::vtt,
+       "Film.SRT", "Film.SRT.vtt"},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(front_end::switched_suffix(c.typed, c.format), c.switched);
+    EXPECT_EQ(front_end::with_format_suffix(c.typed, c.format), c.settled);
+  }
+  std::vector<std::string> labels;
+  for (const front_end::FormatChoice& choice : front_end::format_choices()) {
+    labels.push_back(std::string(front_end::name_of(choice.format)) + ": " +
+                     std::string(choice.label) + ", " +
+                     std::string(choice.file_type));
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{
+                        "srt: SRT (titulky), Titulky SRT",
+                        "vtt: WebVTT (web, Moodle), Titulky WebVTT",
+                        "txt: Text (přepis bez časů), Přepis",
+                    }));
+}
+
 // ------------------------------------------------------------ the channel
 
 // The user of a work run on the test's thread: answers from a script,
@@ -789,7 +929,7 @@ TEST_F(Action, PriorityListOfLanguages) {
   const std::optional<MessageBox> box = run();
   EXPECT_EQ(box->summary, "Video nemá titulky v žádném z jazyků pl, hu.");
   _settings.languages = sublimo::LanguageCodes{"pl"};
-  EXPECT_EQ(run()->summary, "Video nemá titulky v jazyce pl.");
+  EXPECT_EQ(run()->summary, "Video nemá polské titulky.");
 }
 
 TEST_F(Action, NothingToTranslateGivesTodaysErrorWithoutAQuestion) {
