@@ -134,6 +134,12 @@ inline constexpr std::chrono::hours STALE_AFTER{24};
 // create_file_beside calls it.
 void remove_stale_new_files(const std::string& folder);
 
+// Removes the new files being written at this moment (made by
+// create_file_beside, not yet renamed or removed), for a handler that is
+// about to let the process end: the second Ctrl+C on Windows, whose
+// default handler ends the process without a signal. Async-signal-safe.
+void remove_new_files_now() noexcept;
+
 // Whether the file `path` belongs to the user running the program (on
 // Windows: always, the folder's permissions decide).
 bool is_own_file(const std::string& path);

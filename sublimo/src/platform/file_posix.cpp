@@ -67,15 +67,6 @@ void forget_new_file(const std::string& name) {
   }
 }
 
-// In a signal handler: unlink() and atomics only.
-void remove_new_files_now() noexcept {
-  for (std::atomic<int>& state : slot_states) {
-    if (state.load() == slot_named) {
-      ::unlink(slot_names[&state - slot_states.data()]);
-    }
-  }
-}
-
 // A signal that ends the program removes the new files first, then ends
 // it as the signal would have. A handler that was there before (the command
 // line's first Ctrl+C) still runs; once it has reset itself (SA_RESETHAND),
@@ -137,6 +128,15 @@ void catch_ending_signals() {
 }
 
 }  // namespace
+
+// In a signal handler: unlink() and atomics only.
+void remove_new_files_now() noexcept {
+  for (std::atomic<int>& state : slot_states) {
+    if (state.load() == slot_named) {
+      ::unlink(slot_names[&state - slot_states.data()]);
+    }
+  }
+}
 
 void set_before_replace_for_testing(void (*hook)()) {
   before_replace_hook = hook;

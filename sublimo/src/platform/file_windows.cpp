@@ -130,11 +130,7 @@ void forget_new_file(const std::wstring& name) {
 BOOL WINAPI on_console_ending(DWORD event) {
   if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT ||
       event == CTRL_SHUTDOWN_EVENT) {
-    for (std::size_t i = 0; i < NEW_FILE_SLOTS; ++i) {
-      if (slot_states[i].load() == slot_named) {
-        ::DeleteFileW(slot_names[i].data());
-      }
-    }
+    remove_new_files_now();
   }
   return FALSE;  // the next handler, and in the end the system, goes on
 }
@@ -146,6 +142,14 @@ void catch_console_ending() {
 }
 
 }  // namespace
+
+void remove_new_files_now() noexcept {
+  for (std::size_t i = 0; i < NEW_FILE_SLOTS; ++i) {
+    if (slot_states[i].load() == slot_named) {
+      ::DeleteFileW(slot_names[i].data());
+    }
+  }
+}
 
 void set_before_replace_for_testing(void (*hook)()) {
   before_replace_hook = hook;
