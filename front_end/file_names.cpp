@@ -144,15 +144,6 @@ std::string without_device_name(std::string stem) {
   return stem;
 }
 
-// The format's suffix `name` ends in, or none.
-std::string_view suffix_in(std::string_view name) {
-  for (const SubtitleFormat format :
-       {SubtitleFormat::srt, SubtitleFormat::vtt, SubtitleFormat::txt}) {
-    if (name.ends_with(suffix_of(format))) return suffix_of(format);
-  }
-  return {};
-}
-
 bool is_mark_character(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
          (c >= '0' && c <= '9') || c == '-' || c == '_';
