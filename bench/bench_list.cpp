@@ -41,8 +41,9 @@ class QuietChannel final : public front_end::Channel {
   }
   bool stop_requested() override { return false; }
   void write(const std::vector<sublimo::TranscriptEntry>& transcript,
-             const std::string& file) override {
-    front_end::write_srt(transcript, file);
+             const std::string& file,
+             front_end::SubtitleFormat format) override {
+    front_end::write_subtitles(transcript, file, format);
   }
 };
 

@@ -74,7 +74,15 @@ void BM_FormatSrtTime(benchmark::State& state) {
 }
 BENCHMARK(BM_FormatSrtTime);
 
-void BM_WriteSrt(benchmark::State& state) {
+// 10,000 cues written in the format of the argument (0 SRT, 1 WebVTT,
+// 2 text), the whole file composed in memory first.
+void BM_WriteSubtitles(benchmark::State& state) {
+  constexpr front_end::SubtitleFormat formats[] = {
+      front_end::SubtitleFormat::srt, front_end::SubtitleFormat::vtt,
+      front_end::SubtitleFormat::txt};
+  const front_end::SubtitleFormat format =
+      formats[static_cast<std::size_t>(state.range(0))];
+  state.SetLabel(std::string(front_end::name_of(format)));
   const std::vector<std::string> lines = caption_lines(10000);
   std::vector<sublimo::TranscriptEntry> transcript;
   transcript.reserve(lines.size());
@@ -86,17 +94,21 @@ void BM_WriteSrt(benchmark::State& state) {
     start += i % 5 == 0 ? duration * 0.8 : duration;
   }
   const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / "titulky-bench-srt-writer.srt";
+      std::filesystem::temp_directory_path() /
+      ("titulky-bench-writer" + std::string(front_end::suffix_of(format)));
   const std::string name = file.string();
   for (auto _ : state) {
-    front_end::write_srt(transcript, name);
+    front_end::write_subtitles(transcript, name, format);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(transcript.size()));
   std::error_code ignored;
   std::filesystem::remove(file, ignored);
 }
-BENCHMARK(BM_WriteSrt)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteSubtitles)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -1,12 +1,17 @@
 // The action's sentences that depend on languages, sources and counts.
 #include "front_end/action_texts.hpp"
 
+#include "front_end/languages.hpp"
+
 namespace front_end {
 
 namespace {
 
-bool czech_alone(const sublimo::LanguageCodes& languages) {
-  return languages.size() == 1 && languages.codes().front() == "cs";
+// The one language wanted, when the windows' list has it: its sentences
+// name it by its adjective, as Czech's always have.
+const SubtitleLanguage* one_listed(const sublimo::LanguageCodes& languages) {
+  return languages.size() == 1 ? language_coded(languages.codes().front())
+                               : nullptr;
 }
 
 std::string joined(const sublimo::LanguageCodes& languages) {
@@ -21,7 +26,9 @@ std::string joined(const sublimo::LanguageCodes& languages) {
 }  // namespace
 
 std::string missing_captions(const sublimo::LanguageCodes& languages) {
-  if (czech_alone(languages)) return "Video nemá české titulky.";
+  if (const SubtitleLanguage* language = one_listed(languages)) {
+    return "Video nemá " + std::string(language->adjective) + " titulky.";
+  }
   if (languages.size() == 1) {
     return "Video nemá titulky v jazyce " + joined(languages) + ".";
   }
@@ -38,11 +45,12 @@ MessageBox translation_question(const sublimo::LanguageCodes& languages,
 
 MessageBox list_translation_question(const sublimo::LanguageCodes& languages,
                                      const std::string& title) {
-  if (czech_alone(languages)) {
+  if (const SubtitleLanguage* language = one_listed(languages)) {
     return {BoxKind::question, "Titulky",
-            "Video „" + title +
-                "“ nemá české titulky. Vytvořit je strojovým překladem (i u "
-                "dalších videí bez českých titulků)?"};
+            "Video „" + title + "“ nemá " + std::string(language->adjective) +
+                " titulky. Vytvořit je strojovým překladem (i u dalších videí "
+                "bez " +
+                std::string(language->adjective_after_without) + " titulků)?"};
   }
   std::string missing = missing_captions(languages);
   missing.replace(0, 5, "Video „" + title + "“");  // after "Video"

@@ -11,8 +11,9 @@
 
 namespace front_end {
 
-// "Video nemá české titulky." for Czech alone; other lists name their
-// codes.
+// "Video nemá české titulky." for Czech alone, "Video nemá anglické
+// titulky." for English alone (any one language of languages.hpp); other
+// lists name their codes.
 std::string missing_captions(const sublimo::LanguageCodes& languages);
 
 // The single video's question: its missing captions, and whether to make

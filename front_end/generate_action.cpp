@@ -29,7 +29,8 @@ Start start_generation(std::shared_ptr<CaptionService> service,
     // now, before any request.
     if (!typed.empty() && !names_folder(typed)) {
       if (std::optional<MessageBox> box = file_name_box(
-              output_filename, with_srt_suffix(std::string(output_filename)))) {
+              output_filename, with_format_suffix(std::string(output_filename),
+                                                  settings.format))) {
         return *box;
       }
     }
@@ -39,7 +40,7 @@ Start start_generation(std::shared_ptr<CaptionService> service,
   }
   std::string settled;
   if (!typed.empty()) {
-    settled = with_srt_suffix(std::string(output_filename));
+    settled = with_format_suffix(std::string(output_filename), settings.format);
     if (std::optional<MessageBox> box =
             file_name_box(output_filename, settled)) {
       return *box;

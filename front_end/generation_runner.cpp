@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -19,19 +20,47 @@ namespace {
 
 std::atomic<int> workers{0};
 
+// Files being written by any work of this process: the process waits for
+// them before it ends with work still running.
+std::mutex writes_mutex;
+std::condition_variable writes_ended;
+int writes = 0;
+
+// Counts a write from its start to its end.
+class WriteInProgress {
+ public:
+  WriteInProgress() {
+    const std::lock_guard lock(writes_mutex);
+    ++writes;
+  }
+  ~WriteInProgress() {
+    {
+      const std::lock_guard lock(writes_mutex);
+      --writes;
+    }
+    writes_ended.notify_all();
+  }
+  WriteInProgress(const WriteInProgress&) = delete;
+  WriteInProgress& operator=(const WriteInProgress&) = delete;
+};
+
 using Reply = std::variant<bool, std::optional<std::string>>;
 
 }  // namespace
 
 // What the window and one work's threads share. `mutex` is held while a
-// file is written and while an event is handed over, so that once the
-// window holds it and sets `abandoned`, neither happens again.
+// write is begun and while an event is handed over, so that once the
+// window holds it and sets `abandoned`, neither happens again; a write
+// itself goes on outside it, so that a slow disk never holds the window.
 struct GenerationRunner::Job {
-  Job(std::uint64_t number, Deliver deliver)
-      : number(number), deliver(std::move(deliver)) {}
+  Job(std::uint64_t number, Deliver deliver, std::function<void()> before_write)
+      : number(number),
+        deliver(std::move(deliver)),
+        before_write(std::move(before_write)) {}
 
   const std::uint64_t number;
   const Deliver deliver;
+  const std::function<void()> before_write;
   std::mutex mutex;
   std::condition_variable answered;
   bool abandoned = false;
@@ -80,11 +109,18 @@ class GenerationRunner::WorkChannel final : public Channel {
   }
 
   void write(const std::vector<sublimo::TranscriptEntry>& transcript,
-             const std::string& file) override {
-    // Under the lock: a window that closes meanwhile waits for the file.
-    const std::lock_guard lock(_job->mutex);
-    if (_job->abandoned) throw Abandoned();
-    write_srt(transcript, file);
+             const std::string& file, SubtitleFormat format) override {
+    std::optional<WriteInProgress> counted;
+    {
+      // Begun under the lock: no write starts once the work is abandoned.
+      const std::lock_guard lock(_job->mutex);
+      if (_job->abandoned) throw Abandoned();
+      counted.emplace();
+    }
+    // Finished whatever the window does meanwhile; the process waits for
+    // it before it ends (exit_if_working).
+    if (_job->before_write) _job->before_write();
+    write_subtitles(transcript, file, format);
   }
 
  private:
@@ -113,7 +149,7 @@ GenerationRunner::~GenerationRunner() { abandon(); }
 std::uint64_t GenerationRunner::start(std::unique_ptr<Work> work) {
   if (!work) throw std::logic_error("nothing to run");
   if (_abandoned) throw std::logic_error("the window has closed");
-  auto job = std::make_shared<Job>(_next_work++, _deliver);
+  auto job = std::make_shared<Job>(_next_work++, _deliver, _before_write);
   // Made here, on the window's thread, so that the worker has a box to
   // deliver even when it cannot make its own.
   MessageBox ended = work_ended_box();
@@ -214,7 +250,12 @@ bool GenerationRunner::abandoned() const { return _abandoned; }
 int GenerationRunner::running_workers() { return workers.load(); }
 
 void GenerationRunner::exit_if_working(int exit_code) {
-  if (running_workers() > 0) std::_Exit(exit_code);
+  if (running_workers() == 0) return;
+  {
+    std::unique_lock lock(writes_mutex);
+    writes_ended.wait(lock, [] { return writes == 0; });
+  }
+  std::_Exit(exit_code);
 }
 
 }  // namespace front_end

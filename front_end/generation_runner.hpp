@@ -66,26 +66,33 @@ class GenerationRunner {
   void stop();
 
   // The window is closing: no event is delivered from here on, and no file
-  // is started. A file being written is finished first (this waits for
-  // it, milliseconds); the network part is left to end by itself, its
-  // outcome dropped.
+  // is started. A file being written is finished on its thread (this does
+  // not wait for it; exit_if_working does); the network part is left to
+  // end by itself, its outcome dropped.
   void abandon();
   // Whether abandon() was called.
   bool abandoned() const;
 
   // Worker threads of this process still running, abandoned ones included.
   static int running_workers();
-  // Ends the process at once with `exit_code` when a worker still runs, so
-  // that the process's static objects (curl's among them) are never torn
-  // down under it; otherwise returns. The program calls this when its
-  // window has closed.
+  // Ends the process with `exit_code` when a worker still runs, once the
+  // files being written are whole, so that the process's static objects
+  // (curl's among them) are never torn down under it; otherwise returns.
+  // The program calls this when its window has closed.
   static void exit_if_working(int exit_code);
+
+  // For tests: `hook` runs on the work's thread as each file of the works
+  // started from now on is about to be written, outside every lock.
+  void set_before_write(std::function<void()> hook) {
+    _before_write = std::move(hook);
+  }
 
  private:
   struct Job;
   class WorkChannel;
 
   Deliver _deliver;
+  std::function<void()> _before_write;
   std::shared_ptr<Job> _job;
   std::uint64_t _next_work = 1;
   bool _abandoned = false;

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -65,7 +66,9 @@ struct ListWork::Run {
         folder(std::move(folder)),
         items(std::move(items)),
         naming(naming),
+        room(language_mark_room(settings.languages)),
         names(this->items.size()),
+        proposed(this->items.size()),
         results(this->items.size()) {
     if (naming == ListNaming::numbered) {
       // Named before any video is fetched, in the list's order, so that
@@ -77,10 +80,14 @@ struct ListWork::Run {
       for (std::size_t i = 0; i < this->items.size(); ++i) {
         const ListItem& item = this->items[i];
         if (!item.is_playable) continue;
-        names[i] = taken.claim(title_file_name(
-            padded_position(item.position, highest) + " " + item.title,
-            padded_position(item.position, highest) + " " + item.video_id));
+        names[i] = taken.claim(
+            title_file_name(
+                padded_position(item.position, highest) + " " + item.title,
+                padded_position(item.position, highest) + " " + item.video_id,
+                settings.format, room),
+            suffix_of(settings.format));
       }
+      settled = this->items.size();
     }
   }
 
@@ -88,11 +95,30 @@ struct ListWork::Run {
   const std::string folder;
   const std::vector<ListItem> items;
   const ListNaming naming;
+  // Kept in every name for the mark of any wanted language but Czech.
+  const std::size_t room;
   FileNames taken;
-  std::vector<std::string> names;  // for numbered lists, made up front
+
+  // One file written at a time, so that a name that turns out to be a file
+  // written earlier in this run (a folder that ignores case on Linux) is
+  // seen before it is written over. Taken outside `mutex`.
+  std::mutex write_mutex;
+  std::set<std::string> written;  // the files' identities
 
   std::mutex mutex;
   std::condition_variable decided;
+  // The files' names. A numbered list's are made up front. A list of
+  // addresses learns a title only when the video's catalogue is read, in
+  // whatever order the lanes get there: each video proposes its name then
+  // (or none, when it failed before), and names are claimed in the list's
+  // order up to the first video not heard from, so that equal titles are
+  // numbered by position in every run. A video waits for its name only
+  // when it is about to write, by which time every earlier video in hand
+  // has read its catalogue.
+  std::vector<std::string> names;
+  std::vector<std::optional<std::string>> proposed;  // "": needs no name
+  std::size_t settled = 0;  // names[0, settled) are final
+  std::condition_variable named;
   std::vector<Result> results;
   std::size_t next = 0;
   std::size_t done = 0;
@@ -116,6 +142,7 @@ struct ListWork::Run {
       const std::lock_guard lock(mutex);
       while (next < items.size() && !items[next].is_playable) {
         results[next].state = State::unplayable;
+        propose_locked(next, {});
         skipped.push_back(next);
         ++done;
         ++next;
@@ -133,6 +160,63 @@ struct ListWork::Run {
     return taken;
   }
 
+  // The work is abandoned: every wait ends. The caller holds `mutex`.
+  void abandon_locked() {
+    abandoned = true;
+    decided.notify_all();
+    named.notify_all();
+  }
+
+  // `name` for the video at `index` (empty: none), and the names of the
+  // list settled as far as proposals reach. The caller holds `mutex`.
+  void propose_locked(std::size_t index, std::string name) {
+    if (settled > index || proposed[index]) return;
+    proposed[index] = std::move(name);
+    bool advanced = false;
+    while (settled < items.size() && proposed[settled]) {
+      if (!proposed[settled]->empty()) {
+        names[settled] =
+            taken.claim(*proposed[settled], suffix_of(settings.format));
+      }
+      ++settled;
+      advanced = true;
+    }
+    if (advanced) named.notify_all();
+  }
+
+  void propose(std::size_t index, std::string name) {
+    const std::lock_guard lock(mutex);
+    propose_locked(index, std::move(name));
+  }
+
+  // The name of the video at `index`, once every earlier one is settled.
+  std::string name_of(std::size_t index) {
+    std::unique_lock lock(mutex);
+    named.wait(lock, [&] { return settled > index || abandoned; });
+    if (settled <= index) throw Abandoned();
+    return names[index];
+  }
+
+  // Writes `entries` as the file `name` in the folder, unless that file is
+  // one written earlier in this run: then as the next free numbered name.
+  // Returns the file written.
+  std::string write_new(Channel& channel,
+                        const std::vector<sublimo::TranscriptEntry>& entries,
+                        std::string name, std::string_view suffix) {
+    const std::lock_guard lock(write_mutex);
+    std::string file = in_folder(folder, name);
+    for (std::string identity = sublimo::detail::file_identity(file);
+         !identity.empty() && written.count(identity) != 0;
+         identity = sublimo::detail::file_identity(file)) {
+      name = taken.claim(name, suffix);
+      file = in_folder(folder, name);
+    }
+    channel.write(entries, file, settings.format);
+    const std::string identity = sublimo::detail::file_identity(file);
+    if (!identity.empty()) written.insert(identity);
+    return file;
+  }
+
   // Tells `channel` of a video not saved; outside the lock, as the
   // channel may take its time.
   void report(Channel& channel, const FailureReport& failure) {
@@ -140,8 +224,7 @@ struct ListWork::Run {
       channel.failed(failure);
     } catch (const Abandoned&) {
       const std::lock_guard lock(mutex);
-      abandoned = true;
-      decided.notify_all();
+      abandon_locked();
       throw;
     }
   }
@@ -161,8 +244,7 @@ struct ListWork::Run {
     } catch (...) {
       lock.lock();
       decision = Decision::unknown;
-      abandoned = true;  // nothing but Abandoned leaves a question unanswered
-      decided.notify_all();
+      abandon_locked();  // nothing but Abandoned leaves a question unanswered
       throw;
     }
     lock.lock();
@@ -182,23 +264,35 @@ struct ListWork::Run {
       const sublimo::TranscriptList catalogue =
           service.list_transcripts(item.video_id);
       if (title.empty()) title = catalogue.title();
-      std::string name = names[index];
-      if (name.empty())
-        name = taken.claim(title_file_name(title, item.video_id));
-      file = in_folder(folder, name);
+      propose(index,
+              title_file_name(title, item.video_id, settings.format, room));
       const Fetched fetched = fetch_wanted(
           service, catalogue, settings, [&](const sublimo::Transcript&) {
             return decide(channel, title.empty() ? item.video_id : title);
           });
+      std::string name = name_of(index);
+      file = in_folder(folder, name);
+      // The file's language is known now: its mark goes into the name,
+      // which is claimed too, so that it cannot be another title's
+      // ("Úvod" in English and a Czech "Úvod.en").
+      std::string suffix(suffix_of(settings.format));
+      const std::string marked =
+          with_language_mark(name, fetched.language_code, settings.format);
+      if (marked != name) {
+        suffix = "." + fetched.language_code + suffix;
+        name = taken.claim(marked, suffix);
+        file = in_folder(folder, name);
+      }
       writing = true;
-      channel.write(fetched.entries, file);
+      file = write_new(channel, fetched.entries, std::move(name), suffix);
       result.state = State::saved;
     } catch (const Abandoned&) {
       const std::lock_guard lock(mutex);
-      abandoned = true;
-      decided.notify_all();
+      propose_locked(index, {});
+      abandon_locked();
       throw;
     } catch (...) {
+      propose(index, {});
       result.state = State::failed;
       failure = current_failure_box(file, writing);
       result.summary = failure.summary;
@@ -409,7 +503,7 @@ std::optional<MessageBox> VideoInListWork::run(Channel& channel) {
   }
   std::string settled;
   if (!typed.empty()) {
-    settled = with_srt_suffix(_typed_output);
+    settled = with_format_suffix(_typed_output, _settings.format);
     if (std::optional<MessageBox> box = file_name_box(_typed_output, settled)) {
       return box;
     }

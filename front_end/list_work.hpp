@@ -27,7 +27,9 @@ struct ListItem {
 
 // How a list's files are named: "{position} {title}.srt" for a playlist
 // (the position zero-padded to the digits the list needs), "{title}.srt"
-// for a list of addresses. Names that come out equal are numbered.
+// for a list of addresses, with the format's suffix and, before it, the
+// mark of a language other than Czech ("01 Úvod.en.vtt"). Names that come
+// out equal are numbered.
 enum class ListNaming { numbered, by_title };
 
 // How a list ended, video by video, for the command line's exit status.

@@ -38,6 +38,18 @@ MessageBox reported(Channel& channel, const std::string& file, bool writing) {
   return std::move(report.box);
 }
 
+// The language a video's file will be in, for the name proposed before
+// fetching: the wanted track's, or the first wanted language, into which
+// another track would be translated.
+std::string expected_language(const sublimo::TranscriptList& catalogue,
+                              const sublimo::LanguageCodes& languages) {
+  try {
+    return catalogue.find_transcript(languages).language_code();
+  } catch (const sublimo::NoTranscriptFound&) {
+    return languages.empty() ? std::string() : languages.codes().front();
+  }
+}
+
 // Whether a translation of `source` is wanted: as the settings say, or as
 // `ask` answers when they leave it to the user.
 bool wanted(Translation translation, const TranslationDecision& ask,
@@ -61,8 +73,10 @@ Fetched fetch_wanted(CaptionService& service,
                      const TranslationDecision& decide) {
   Fetched fetched;
   try {
-    fetched.entries =
-        service.fetch(catalogue.find_transcript(settings.languages));
+    const sublimo::Transcript& found =
+        catalogue.find_transcript(settings.languages);
+    fetched.language_code = found.language_code();
+    fetched.entries = service.fetch(found);
   } catch (const sublimo::NoTranscriptFound&) {
     if (settings.languages.empty()) throw;
     const std::string& target = settings.languages.codes().front();
@@ -70,6 +84,7 @@ Fetched fetch_wanted(CaptionService& service,
         translation_source(catalogue, target);
     if (!source || !wanted(settings.translation, decide, *source)) throw;
     fetched.entries = service.fetch(source->translate(target));
+    fetched.language_code = target;
     fetched.translated_from = source->language();
   }
   check_usable(fetched.entries);
@@ -91,11 +106,18 @@ std::optional<MessageBox> VideoWork::run(Channel& channel) {
     const sublimo::TranscriptList catalogue =
         _service->list_transcripts(_video_id);
     if (file.empty()) {
-      // The title is known now: the dialog proposes it as the name.
+      // The title is known now: the dialog proposes it as the name, with
+      // the language's mark.
+      const SubtitleFormat format = _settings.format;
+      const std::string code =
+          expected_language(catalogue, _settings.languages);
       const std::optional<std::string> chosen =
-          channel.ask_file_name(title_file_name(catalogue.title(), _video_id));
+          channel.ask_file_name(with_language_mark(
+              title_file_name(catalogue.title(), _video_id, format,
+                              language_mark_room({code})),
+              code, format));
       if (!chosen) return std::nullopt;
-      file = with_srt_suffix(*chosen);
+      file = with_format_suffix(*chosen, format);
       if (std::optional<MessageBox> box = file_name_box(*chosen, file)) {
         return box;
       }
@@ -111,7 +133,7 @@ std::optional<MessageBox> VideoWork::run(Channel& channel) {
     return reported(channel, file, /*writing=*/false);
   }
   try {
-    channel.write(fetched.entries, file);
+    channel.write(fetched.entries, file, _settings.format);
   } catch (const Abandoned&) {
     throw;
   } catch (...) {

@@ -1,5 +1,5 @@
 // One video's work: its catalogue, the wanted track or a machine
-// translation of another, and the SRT file. The single-video press runs it
+// translation of another, and the subtitle file. The single-video press runs it
 // alone; a list runs its steps for each of its videos.
 #pragma once
 
@@ -13,10 +13,12 @@
 
 namespace front_end {
 
-// What fetching one video gave: its entries, and the name of the language
-// they were machine-translated from (empty when they were not).
+// What fetching one video gave: its entries, the code of their language
+// (the track's, or the one translated into), and the name of the
+// language they were machine-translated from (empty when they were not).
 struct Fetched {
   std::vector<sublimo::TranscriptEntry> entries;
+  std::string language_code;
   std::string translated_from;
 };
 

@@ -104,9 +104,10 @@ class Channel {
       const std::string& proposal) = 0;
   // "Zastavit" was pressed: a list takes no further video.
   virtual bool stop_requested() = 0;
-  // Writes `transcript` to `file` as SRT (write_srt), whole or not at all.
+  // Writes `transcript` to `file` in `format` (write_subtitles), whole or
+  // not at all.
   virtual void write(const std::vector<sublimo::TranscriptEntry>& transcript,
-                     const std::string& file) = 0;
+                     const std::string& file, SubtitleFormat format) = 0;
   // `file` has been written.
   virtual void written(const std::string& /*file*/) {}
   // A failure, as it happens: each video of a list not saved (unplayable

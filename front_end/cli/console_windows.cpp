@@ -76,8 +76,12 @@ void write_wide(HANDLE handle, std::wstring_view text) {
 // Runs on a thread the system starts for the event.
 BOOL WINAPI on_control(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  // The second one goes to the default handler, which ends the process.
-  if (interrupt_seen.exchange(true)) return FALSE;
+  // The second one goes to the default handler, which ends the process:
+  // the files being written go first.
+  if (interrupt_seen.exchange(true)) {
+    sublimo::detail::remove_new_files_now();
+    return FALSE;
+  }
   if (reading_list.load() && main_thread.load() != nullptr) {
     ::CancelSynchronousIo(main_thread.load());
   }

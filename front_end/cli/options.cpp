@@ -11,6 +11,7 @@ namespace {
 enum class Id {
   output,
   input,
+  format,
   lang,
   translate,
   no_translate,
@@ -33,6 +34,7 @@ struct KnownOption {
 constexpr KnownOption KNOWN_OPTIONS[] = {
     {Id::output, 'o', "output", true},
     {Id::input, 'i', "input", true},
+    {Id::format, 'f', "format", true},
     {Id::lang, '\0', "lang", true},
     {Id::translate, '\0', "translate", false},
     {Id::no_translate, '\0', "no-translate", false},
@@ -117,6 +119,13 @@ struct Reading {
         if (value.empty())
           fail("volba " + quoted(shown) + " potřebuje název souboru");
         options.input = value;
+        break;
+      case Id::format:
+        if (const std::optional<SubtitleFormat> format = format_named(value)) {
+          options.format = *format;
+        } else {
+          fail("neznámý formát " + quoted(value) + " (srt, vtt nebo txt)");
+        }
         break;
       case Id::lang:
         if (auto codes = language_list(value)) {
@@ -248,7 +257,8 @@ std::string help_text() {
          titulky-cli [VOLBY] ADRESA_SEZNAMU [-o SLOŽKA]
          titulky-cli [VOLBY] -i SEZNAM [-o SLOŽKA]
 
-Uloží titulky videí z YouTube (výchozí jsou české) jako soubory SRT.
+Uloží titulky videí z YouTube (výchozí jsou české) jako soubory SRT,
+WebVTT nebo text.
 
   ADRESA               adresa videa, např.
                        https://www.youtube.com/watch?v=XXXXXXXXXXX
@@ -258,10 +268,13 @@ Uloží titulky videí z YouTube (výchozí jsou české) jako soubory SRT.
   ADRESA_SEZNAMU       adresa seznamu videí (…/playlist?list=…): uloží
                        všechna jeho videa jako „01 Název.srt“, …
   -o, --output=CESTA   soubor pro jedno video (bez volby „Název
-                       videa.srt“ v aktuální složce; přípona .srt se
+                       videa.srt“ v aktuální složce; přípona formátu se
                        doplní), nebo složka pro seznam (bez volby
                        aktuální složka; chybějící složku program
                        vytvoří, jednu úroveň)
+  -f, --format=FORMÁT  srt (výchozí; titulky pro přehrávače), vtt
+                       (WebVTT pro web a Moodle) nebo txt (přepis
+                       k čtení, bez časů)
   -i, --input=SEZNAM   adresy videí ze souboru, jedna na řádek (UTF-8,
                        nejvýš 16 MiB a 100 000 řádků; prázdné řádky a
                        řádky začínající # se přeskočí);
@@ -269,14 +282,17 @@ Uloží titulky videí z YouTube (výchozí jsou české) jako soubory SRT.
                        videí přidá všechna jeho videa; soubory se
                        jmenují podle názvů videí
       --lang=KÓDY      jazyky titulků podle priority, oddělené čárkou
-                       (výchozí cs)
+                       (výchozí cs); názvy souborů podle názvů videí
+                       nesou kód zapsaného jazyka, není-li to čeština
+                       („01 Úvod.en.srt“)
       --translate      nemá-li video titulky v žádném z jazyků, vytvoří
                        je strojovým překladem do prvního z nich
       --no-translate   strojový překlad nikdy; bez obou voleb se program
                        na terminálu zeptá [a/N], jinak překlad nedělá
       --cookies=SOUBOR soubor cookies ve formátu Netscape
       --proxy=URL      proxy pro http i https
-      --keep-markup    ponechá v textu formátovací značky (<i>, <b>)
+      --keep-markup    ponechá v textu formátovací značky (<i>, <b>;
+                       WebVTT jen <i>, <b>, <u>, text žádné)
   -q, --quiet          bez průběhu a bez řádků o jednotlivých videích
                        (chyby a shrnutí se vypíší vždy)
   -v, --verbose        u každé chyby vypíše i její přesné znění

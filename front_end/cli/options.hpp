@@ -21,6 +21,8 @@ struct Options {
   std::optional<std::string> output;
   // --lang: the priority list.
   std::vector<std::string> languages = {"cs"};
+  // -f: the form of the files.
+  SubtitleFormat format = SubtitleFormat::srt;
   // --translate / --no-translate (the last given counts); ask otherwise.
   Translation translation = Translation::ask;
   std::optional<std::string> cookies;

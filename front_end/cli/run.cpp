@@ -260,7 +260,7 @@ int run_options(const Options& options) {
   service_options.preserve_formatting = options.keep_markup;
   const auto service = std::make_shared<YouTubeService>(service_options);
   const ActionSettings settings{sublimo::LanguageCodes(options.languages),
-                                options.translation};
+                                options.translation, options.format};
 
   const bool list_from_input = options.input && *options.input == "-";
   ChannelSettings channel_settings;

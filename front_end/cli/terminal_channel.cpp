@@ -118,12 +118,12 @@ bool TerminalChannel::stop_requested() { return interrupted(); }
 
 void TerminalChannel::write(
     const std::vector<sublimo::TranscriptEntry>& transcript,
-    const std::string& file) {
+    const std::string& file, SubtitleFormat format) {
   {
     const std::lock_guard lock(_mutex);
     if (!_is_list && interrupted()) throw Abandoned();
   }
-  write_srt(transcript, file);
+  write_subtitles(transcript, file, format);
 }
 
 void TerminalChannel::written(const std::string& file) {

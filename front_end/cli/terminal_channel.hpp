@@ -36,10 +36,10 @@ class TerminalChannel final : public Channel {
   std::optional<std::string> ask_folder(const std::string& proposal) override;
   // Ctrl+C was pressed.
   bool stop_requested() override;
-  // write_srt; after Ctrl+C a single video (work without progress) is
-  // abandoned instead, as "Zastavit" abandons it in the windows.
+  // write_subtitles; after Ctrl+C a single video (work without progress)
+  // is abandoned instead, as "Zastavit" abandons it in the windows.
   void write(const std::vector<sublimo::TranscriptEntry>& transcript,
-             const std::string& file) override;
+             const std::string& file, SubtitleFormat format) override;
   void written(const std::string& file) override;
   void failed(const FailureReport& report) override;
 

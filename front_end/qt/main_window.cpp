@@ -3,12 +3,15 @@
 // runs.
 #include "front_end/qt/main_window.hpp"
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 #include <utility>
 #include <variant>
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -29,7 +32,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "front_end/file_names.hpp"
 #include "front_end/folders.hpp"
+#include "front_end/languages.hpp"
 #include "front_end/shown_text.hpp"
 
 namespace front_end {
@@ -39,6 +44,10 @@ namespace {
 // Where the save dialog's last folder is kept, in the settings of the
 // application (titulky/titulky: ~/.config/titulky/titulky.conf).
 const QString FOLDER_SETTING = QStringLiteral("save_dialog/folder");
+// The choices kept beside it: the format's name ("vtt") and the language's
+// code ("en").
+const QString FORMAT_SETTING = QStringLiteral("subtitles/format");
+const QString LANGUAGE_SETTING = QStringLiteral("subtitles/language");
 
 // A box with a detail is at least this wide, so that the opened detail
 // reads without addresses wrapping at every few words.
@@ -53,6 +62,9 @@ constexpr int FIELD_WIDTH_IN_CHARACTERS = 50;
 constexpr int MINIMUM_FIELD_WIDTH_IN_CHARACTERS = 40;
 // Between the file-name field and "Procházet…".
 constexpr int BROWSE_GAP = 6;
+// Between a choice's label and its list, and between the two choices.
+constexpr int LABEL_GAP = 6;
+constexpr int CHOICE_GAP = 20;
 // Outer space above and below each element, as in a top-to-bottom packing
 // layout: the pads of two neighbours add up (label to field 5 + 5 = 10,
 // second field to button 5 + 20 = 25), they never overlap.
@@ -137,8 +149,6 @@ MainWindow::MainWindow(std::shared_ptr<CaptionService> service, QWidget* parent)
             Qt::QueuedConnection);
       }) {
   setWindowTitle(QStringLiteral("YouTube Titulky do SRT"));
-  resize(WINDOW_WIDTH, WINDOW_HEIGHT);
-  setMinimumSize(WINDOW_WIDTH, WINDOW_HEIGHT);
 
   auto* root_layout = new QVBoxLayout(this);
   root_layout->setContentsMargins(0, 0, 0, 0);
@@ -162,6 +172,22 @@ MainWindow::MainWindow(std::shared_ptr<CaptionService> service, QWidget* parent)
                                              MINIMUM_FIELD_WIDTH_IN_CHARACTERS,
                                              output_line);
   _browse_button = new QPushButton(QStringLiteral("Procházet…"), output_line);
+  // The format and the language, side by side below the file name.
+  auto* choices_line = new QWidget(container);
+  auto* format_label = new QLabel(QStringLiteral("Formát:"), choices_line);
+  _format_choice = new QComboBox(choices_line);
+  for (const FormatChoice& choice : format_choices()) {
+    _format_choice->addItem(
+        QString::fromUtf8(choice.label.data(), qsizetype(choice.label.size())));
+  }
+  auto* language_label = new QLabel(QStringLiteral("Jazyk:"), choices_line);
+  _language_choice = new QComboBox(choices_line);
+  for (const SubtitleLanguage& language : subtitle_languages()) {
+    _language_choice->addItem(QString::fromUtf8(
+        language.name.data(), qsizetype(language.name.size())));
+  }
+  format_label->setBuddy(_format_choice);
+  language_label->setBuddy(_language_choice);
   // The progress of a list: its line and bar, shown only while it runs.
   _progress_panel = new QWidget(container);
   _progress_line = new QLabel(_progress_panel);
@@ -169,6 +195,8 @@ MainWindow::MainWindow(std::shared_ptr<CaptionService> service, QWidget* parent)
   _generate_button = new QPushButton(QStringLiteral("Generuj"), container);
   url_label->setTextFormat(Qt::PlainText);
   _output_label->setTextFormat(Qt::PlainText);
+  format_label->setTextFormat(Qt::PlainText);
+  language_label->setTextFormat(Qt::PlainText);
   _progress_line->setTextFormat(Qt::PlainText);
   // A long title is cut, not the window widened.
   _progress_line->setMinimumWidth(1);
@@ -181,6 +209,17 @@ MainWindow::MainWindow(std::shared_ptr<CaptionService> service, QWidget* parent)
   output_layout->addWidget(_output_entry, 1);
   output_layout->addWidget(_browse_button, 0);
   output_line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+  auto* choices_layout = new QHBoxLayout(choices_line);
+  choices_layout->setContentsMargins(0, 0, 0, 0);
+  choices_layout->setSpacing(LABEL_GAP);
+  choices_layout->addWidget(format_label);
+  choices_layout->addWidget(_format_choice);
+  choices_layout->addSpacing(CHOICE_GAP - LABEL_GAP);
+  choices_layout->addWidget(language_label);
+  choices_layout->addWidget(_language_choice);
+  choices_layout->addStretch(1);
+  choices_line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
   auto* progress_layout = new QVBoxLayout(_progress_panel);
   progress_layout->setContentsMargins(0, BUTTON_PAD, 0, 0);
@@ -199,18 +238,96 @@ MainWindow::MainWindow(std::shared_ptr<CaptionService> service, QWidget* parent)
   add_padded(layout, _url_entry, TEXT_PAD, 1, Qt::AlignVCenter);
   add_padded(layout, _output_label, TEXT_PAD, 0, Qt::AlignLeft);
   add_padded(layout, output_line, TEXT_PAD, 1, Qt::AlignVCenter);
+  add_padded(layout, choices_line, TEXT_PAD, 0, {});
   layout->addWidget(_progress_panel);
   add_padded(layout, _generate_button, BUTTON_PAD, 0, Qt::AlignHCenter);
 
   setTabOrder(_url_entry, _output_entry);
   setTabOrder(_output_entry, _browse_button);
-  setTabOrder(_browse_button, _generate_button);
+  setTabOrder(_browse_button, _format_choice);
+  setTabOrder(_format_choice, _language_choice);
+  setTabOrder(_language_choice, _generate_button);
+
+  // 500 × 250, or taller where the elements need it (the font's size).
+  const int height = std::max(WINDOW_HEIGHT, minimumSizeHint().height());
+  resize(WINDOW_WIDTH, height);
+  setMinimumSize(WINDOW_WIDTH, height);
+
+  restore_choices();
 
   connect(_generate_button, &QPushButton::clicked, this,
           &MainWindow::generate_srt);
   connect(_browse_button, &QPushButton::clicked, this, &MainWindow::browse);
   connect(_url_entry, &QLineEdit::textChanged, this,
           &MainWindow::on_address_edited);
+  connect(_format_choice, &QComboBox::currentIndexChanged, this,
+          &MainWindow::on_format_chosen);
+  connect(_language_choice, &QComboBox::currentIndexChanged, this,
+          &MainWindow::on_language_chosen);
+}
+
+void MainWindow::restore_choices() {
+  const QSettings stored;
+  const std::optional<SubtitleFormat> format =
+      format_named(stored.value(FORMAT_SETTING).toString().toStdString());
+  const auto choices = format_choices();
+  for (std::size_t i = 0; format && i < choices.size(); ++i) {
+    if (choices[i].format == *format) {
+      _format_choice->setCurrentIndex(static_cast<int>(i));
+    }
+  }
+  const std::string code =
+      stored.value(LANGUAGE_SETTING).toString().toStdString();
+  const auto languages = subtitle_languages();
+  for (std::size_t i = 0; i < languages.size(); ++i) {
+    if (languages[i].code == code) {
+      _language_choice->setCurrentIndex(static_cast<int>(i));
+    }
+  }
+}
+
+SubtitleFormat MainWindow::format() const {
+  return format_choices()[static_cast<std::size_t>(
+                              std::max(0, _format_choice->currentIndex()))]
+      .format;
+}
+
+ActionSettings MainWindow::settings() const {
+  const SubtitleLanguage& language =
+      subtitle_languages()[static_cast<std::size_t>(
+          std::max(0, _language_choice->currentIndex()))];
+  ActionSettings settings;
+  settings.languages = sublimo::LanguageCodes{std::string(language.code)};
+  settings.format = format();
+  return settings;
+}
+
+void MainWindow::on_format_chosen() {
+  const SubtitleFormat chosen = format();
+  const std::string_view name = name_of(chosen);
+  QSettings().setValue(
+      FORMAT_SETTING, QString::fromLatin1(name.data(), qsizetype(name.size())));
+  // The file name, wherever it is: kept aside while the field holds a
+  // folder.
+  if (_folder_mode) {
+    _other_text = QString::fromStdString(
+        switched_suffix(_other_text.toStdString(), chosen));
+  } else {
+    const QString text = _output_entry->text();
+    const QString switched =
+        QString::fromStdString(switched_suffix(text.toStdString(), chosen));
+    if (switched != text) _output_entry->setText(switched);
+  }
+}
+
+void MainWindow::on_language_chosen() {
+  const std::string_view code =
+      subtitle_languages()[static_cast<std::size_t>(
+                               std::max(0, _language_choice->currentIndex()))]
+          .code;
+  QSettings().setValue(
+      LANGUAGE_SETTING,
+      QString::fromLatin1(code.data(), qsizetype(code.size())));
 }
 
 void MainWindow::on_address_edited(const QString& address) {
@@ -229,13 +346,14 @@ void MainWindow::generate_srt() {
     stop();
     return;
   }
-  Start started = start_generation(_service, _url_entry->text().toStdString(),
-                                   _output_entry->text().toStdString());
+  Start started =
+      start_generation(_service, _url_entry->text().toStdString(),
+                       _output_entry->text().toStdString(), settings());
   if (std::holds_alternative<FolderNeeded>(started)) {
     // No folder typed: the folder dialog asks for one.
     if (!ask_for_folder({}, /*into_field=*/true)) return;
     started = start_generation(_service, _url_entry->text().toStdString(),
-                               _output_entry->text().toStdString());
+                               _output_entry->text().toStdString(), settings());
   }
   start(std::move(started));
 }
@@ -408,6 +526,9 @@ void MainWindow::set_busy(bool busy) {
                                  : QStringLiteral("Generuj"));
   _generate_button->setEnabled(true);
   _browse_button->setEnabled(!busy);
+  // The work keeps the choices it started with.
+  _format_choice->setEnabled(!busy);
+  _language_choice->setEnabled(!busy);
   _url_entry->setReadOnly(busy);
   _output_entry->setReadOnly(busy);
   if (!busy) {
@@ -427,17 +548,20 @@ void MainWindow::browse() {
 }
 
 std::optional<QString> MainWindow::ask_for_file(const QString& name) {
-  // A name without a folder starts in the folder used last.
-  QString proposal = name.isEmpty() || QFileInfo(name).isRelative()
-                         ? QDir(dialog_folder()).filePath(name)
-                         : name;
+  // A name without a folder starts in the folder used last; a suffix of
+  // another format is this format's.
+  const QString named =
+      QString::fromStdString(switched_suffix(name.toStdString(), format()));
+  QString proposal = named.isEmpty() || QFileInfo(named).isRelative()
+                         ? QDir(dialog_folder()).filePath(named)
+                         : named;
   for (;;) {
     const std::optional<QString> chosen = choose_output_file(proposal);
     if (!chosen || chosen->isEmpty()) return std::nullopt;
     // The question names the file that will be written: "notes.txt"
-    // becomes "notes.txt.srt".
-    const QString settled =
-        QString::fromStdString(with_srt_suffix(chosen->toStdString()));
+    // becomes "notes.txt.srt" with SRT chosen.
+    const QString settled = QString::fromStdString(
+        with_format_suffix(chosen->toStdString(), format()));
     if (QFileInfo::exists(settled) &&
         !show_box({BoxKind::question, "Uložit jako",
                    "Soubor „" + QFileInfo(settled).fileName().toStdString() +
@@ -479,8 +603,18 @@ void MainWindow::remember_folder(const QString& folder) {
 std::optional<QString> MainWindow::choose_output_file(const QString& proposal) {
   QFileDialog dialog(this, QStringLiteral("Uložit jako"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilter(QStringLiteral("Titulky SRT (*.srt)"));
-  dialog.setDefaultSuffix(QStringLiteral("srt"));
+  // The filter and the suffix of the format chosen: "Titulky WebVTT
+  // (*.vtt)".
+  const SubtitleFormat chosen = format();
+  const QString suffix = QString::fromLatin1(name_of(chosen).data(),
+                                             qsizetype(name_of(chosen).size()));
+  for (const FormatChoice& choice : format_choices()) {
+    if (choice.format != chosen) continue;
+    dialog.setNameFilter(QString::fromUtf8(choice.file_type.data(),
+                                           qsizetype(choice.file_type.size())) +
+                         QStringLiteral(" (*.") + suffix + QStringLiteral(")"));
+  }
+  dialog.setDefaultSuffix(suffix);
   // The window asks about an existing file itself, for the name with its
   // suffix.
   dialog.setOption(QFileDialog::DontConfirmOverwrite);

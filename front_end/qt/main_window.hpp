@@ -1,7 +1,8 @@
 // The main window of the Linux program (Qt Widgets): an address field, a
-// file-name field (a folder field for a playlist) with "Procházet…", and
-// the button whose action fetches the Czech transcripts and writes them as
-// SRT files. The action's rules live in front_end/generate_action; this
+// file-name field (a folder field for a playlist) with "Procházet…", the
+// format and the language of the subtitles (remembered from one run to the
+// next), and the button whose action fetches the transcripts and writes
+// them. The action's rules live in front_end/generate_action; this
 // window reads the fields, shows the boxes, dialogs and progress, and stays
 // responsive while a worker does the rest.
 #pragma once
@@ -13,9 +14,11 @@
 #include <QString>
 #include <QWidget>
 
+#include "front_end/format_choices.hpp"
 #include "front_end/generate_action.hpp"
 #include "front_end/generation_runner.hpp"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -37,6 +40,13 @@ class MainWindow : public QWidget {
   QLabel* output_label() const { return _output_label; }
   QLineEdit* output_entry() const { return _output_entry; }
   QPushButton* browse_button() const { return _browse_button; }
+  // "Formát:" (format_choices() in their order) and "Jazyk:"
+  // (subtitle_languages() in theirs).
+  QComboBox* format_choice() const { return _format_choice; }
+  QComboBox* language_choice() const { return _language_choice; }
+  // What the two choices ask the action for.
+  SubtitleFormat format() const;
+  ActionSettings settings() const;
   QPushButton* generate_button() const { return _generate_button; }
   QProgressBar* progress_bar() const { return _progress_bar; }
   QLabel* progress_line() const { return _progress_line; }
@@ -87,6 +97,13 @@ class MainWindow : public QWidget {
   // gone, or it does not answer at once (a share out of reach).
   static QString dialog_folder();
   static void remember_folder(const QString& folder);
+  // The choices as the last run left them; the defaults (SRT, Czech) for
+  // none or one this program does not know.
+  void restore_choices();
+  // A new format: remembered, and a file name already typed (or kept while
+  // the field holds a folder) takes its suffix.
+  void on_format_chosen();
+  void on_language_chosen();
   // A playlist's address makes the second field a folder; going back to a
   // video's address gives the field its file name again.
   void on_address_edited(const QString& address);
@@ -102,6 +119,8 @@ class MainWindow : public QWidget {
   QLabel* _output_label;
   QLineEdit* _output_entry;
   QPushButton* _browse_button;
+  QComboBox* _format_choice;
+  QComboBox* _language_choice;
   QPushButton* _generate_button;
   QWidget* _progress_panel;
   QLabel* _progress_line;

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <utility>
 
+#include "front_end/format_choices.hpp"
 #include "front_end/generate_action.hpp"
 #include "front_end/win32/handles.hpp"
 #include "front_end/win32/task_dialog.hpp"
@@ -29,20 +30,25 @@ namespace fs = std::filesystem;
 constexpr const wchar_t* SETTINGS_KEY = L"Software\\titulky";
 constexpr const wchar_t* FOLDER_VALUE = L"SaveFolder";
 
-// The folder kept under SETTINGS_KEY; empty when there is none.
-fs::path stored_folder() {
+// The text kept under SETTINGS_KEY as `name`; empty when there is none.
+std::wstring stored_text(const wchar_t* name) {
   DWORD size = 0;
-  if (RegGetValueW(HKEY_CURRENT_USER, SETTINGS_KEY, FOLDER_VALUE, RRF_RT_REG_SZ,
+  if (RegGetValueW(HKEY_CURRENT_USER, SETTINGS_KEY, name, RRF_RT_REG_SZ,
                    nullptr, nullptr, &size) != ERROR_SUCCESS) {
     return {};
   }
-  std::wstring folder(size / sizeof(wchar_t), L'\0');
-  if (RegGetValueW(HKEY_CURRENT_USER, SETTINGS_KEY, FOLDER_VALUE, RRF_RT_REG_SZ,
-                   nullptr, folder.data(), &size) != ERROR_SUCCESS) {
+  std::wstring text(size / sizeof(wchar_t), L'\0');
+  if (RegGetValueW(HKEY_CURRENT_USER, SETTINGS_KEY, name, RRF_RT_REG_SZ,
+                   nullptr, text.data(), &size) != ERROR_SUCCESS) {
     return {};
   }
-  folder.resize(std::wcslen(folder.c_str()));
-  return folder;
+  text.resize(std::wcslen(text.c_str()));
+  return text;
+}
+
+void store_text(const wchar_t* name, const std::wstring& text) {
+  RegSetKeyValueW(HKEY_CURRENT_USER, SETTINGS_KEY, name, REG_SZ, text.c_str(),
+                  static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
 }
 
 // `path`'s item in the shell's namespace, or none when the shell cannot
@@ -101,6 +107,7 @@ bool show(IFileDialog& dialog, HWND owner, const char* what) {
 // unadvises it before it goes, so its reference count is not kept.
 class SaveEvents final : public IFileDialogEvents {
  public:
+  explicit SaveEvents(SubtitleFormat format) : _format(format) {}
   const std::optional<std::wstring>& written() const { return _written; }
   // A failure inside a notification, thrown again once the dialog is
   // closed: nothing may leave through the dialog's frames.
@@ -125,7 +132,7 @@ class SaveEvents final : public IFileDialogEvents {
       if (FAILED(dialog->GetResult(&raw))) return S_OK;  // the dialog's own
       const UniqueCom<IShellItem> item(raw);
       const fs::path written(
-          widen(with_srt_suffix(narrow(file_system_path(*item)))));
+          widen(with_format_suffix(narrow(file_system_path(*item)), _format)));
       std::error_code error;
       if (fs::exists(written, error) && !replace(*dialog, written)) {
         return S_FALSE;  // back to the dialog
@@ -173,6 +180,7 @@ class SaveEvents final : public IFileDialogEvents {
     return show_task_dialog(window, question) == BoxAnswer::yes;
   }
 
+  SubtitleFormat _format;
   std::optional<std::wstring> _written;
   std::exception_ptr _failure;
 };
@@ -190,7 +198,7 @@ fs::path documents_folder() {
 
 fs::path save_folder(const FolderCheck& is_folder,
                      std::chrono::milliseconds limit) {
-  const fs::path stored = stored_folder();
+  const fs::path stored = stored_text(FOLDER_VALUE);
   if (!stored.empty() && is_folder_within(stored, limit, is_folder)) {
     return stored;
   }
@@ -198,14 +206,20 @@ fs::path save_folder(const FolderCheck& is_folder,
 }
 
 void remember_save_folder(const fs::path& folder) {
-  const std::wstring& text = folder.native();
-  RegSetKeyValueW(HKEY_CURRENT_USER, SETTINGS_KEY, FOLDER_VALUE, REG_SZ,
-                  text.c_str(),
-                  static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  store_text(FOLDER_VALUE, folder.native());
+}
+
+std::wstring remembered_choice(const wchar_t* name) {
+  return stored_text(name);
+}
+
+void remember_choice(const wchar_t* name, const std::wstring& text) {
+  store_text(name, text);
 }
 
 std::optional<std::string> choose_save_file(HWND owner,
-                                            const std::string& proposal) {
+                                            const std::string& proposal,
+                                            SubtitleFormat format) {
   const auto dialog =
       make_dialog<IFileSaveDialog>(CLSID_FileSaveDialog, "save dialog");
   // The overwrite question is ours (SaveEvents). FOS_NOCHANGEDIR: relative
@@ -215,9 +229,17 @@ std::optional<std::string> choose_save_file(HWND owner,
               FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR,
               FOS_OVERWRITEPROMPT);
   dialog->SetTitle(L"Uložit jako");
-  const COMDLG_FILTERSPEC types[] = {{L"Titulky SRT (*.srt)", L"*.srt"}};
+  // The format's files: "Titulky WebVTT (*.vtt)".
+  const std::wstring suffix = widen(std::string(name_of(format)));
+  std::wstring type;
+  for (const FormatChoice& choice : format_choices()) {
+    if (choice.format == format) type = widen(std::string(choice.file_type));
+  }
+  type += L" (*." + suffix + L")";
+  const std::wstring pattern = L"*." + suffix;
+  const COMDLG_FILTERSPEC types[] = {{type.c_str(), pattern.c_str()}};
   dialog->SetFileTypes(1, types);
-  dialog->SetDefaultExtension(L"srt");
+  dialog->SetDefaultExtension(suffix.c_str());
   const fs::path proposed(widen(proposal));
   dialog->SetFileName(proposed.filename().c_str());
   // A folder that is gone leaves the dialog where Windows opens it.
@@ -225,7 +247,7 @@ std::optional<std::string> choose_save_file(HWND owner,
     dialog->SetFolder(folder.get());
   }
 
-  SaveEvents events;
+  SaveEvents events(format);
   DWORD cookie = 0;
   const bool advised = SUCCEEDED(dialog->Advise(&events, &cookie));
   const bool chosen = show(*dialog, owner, "save dialog");
@@ -237,7 +259,7 @@ std::optional<std::string> choose_save_file(HWND owner,
   IShellItem* raw = nullptr;
   if (FAILED(dialog->GetResult(&raw))) return std::nullopt;
   const UniqueCom<IShellItem> item(raw);
-  return with_srt_suffix(narrow(file_system_path(*item)));
+  return with_format_suffix(narrow(file_system_path(*item)), format);
 }
 
 std::optional<std::string> choose_folder(HWND owner,

@@ -1,7 +1,8 @@
 // The system's file dialogs (the common item dialogs of Windows Vista and
-// later) and the folder they remember between runs
-// (HKEY_CURRENT_USER\Software\titulky, SaveFolder): where the dialogs
-// start, the save dialog, and the folder dialog.
+// later) and what the window remembers between runs
+// (HKEY_CURRENT_USER\Software\titulky: SaveFolder, and beside it the
+// format and the language chosen): where the dialogs start, the save
+// dialog, and the folder dialog.
 #pragma once
 
 #include "front_end/win32/windows.hpp"
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "front_end/folders.hpp"
+#include "front_end/subtitle_format.hpp"
 
 namespace front_end::win32 {
 
@@ -30,16 +32,24 @@ std::filesystem::path save_folder(
 // that cannot be kept is only not remembered: the dialog still works.
 void remember_save_folder(const std::filesystem::path& folder);
 
+// A choice kept between runs under `name` ("Format", "Language"): its text,
+// or empty when there is none. Keeping one that cannot be kept only
+// forgets it.
+std::wstring remembered_choice(const wchar_t* name);
+void remember_choice(const wchar_t* name, const std::wstring& text);
+
 // The save dialog ("Uložit jako") over `owner`, starting at `proposal`
-// (folder and name, UTF-8). Returns the path the action will write: the
-// chosen name with the action's suffix rule applied (with_srt_suffix), so
-// "notes.txt" gives "notes.txt.srt"; or none when the user cancels. When
+// (folder and name, UTF-8), offering `format`'s files. Returns the path
+// the action will write: the chosen name with the format's suffix
+// (with_format_suffix), so "notes.txt" gives "notes.txt.srt" for SRT; or
+// none when the user cancels. When
 // that file exists the program asks itself whether to replace it,
 // naming it ("Soubor „notes.txt.srt“ už existuje. Chcete ho nahradit?"):
 // "Ne" returns to the dialog. The calling thread needs COM. Throws when the
 // dialog cannot be shown.
-std::optional<std::string> choose_save_file(HWND owner,
-                                            const std::string& proposal);
+std::optional<std::string> choose_save_file(
+    HWND owner, const std::string& proposal,
+    SubtitleFormat format = SubtitleFormat::srt);
 
 // The folder dialog ("Vyberte složku") over `owner`, starting in
 // `proposal` (a folder, UTF-8), or in save_folder() when that is empty.

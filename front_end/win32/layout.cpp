@@ -12,11 +12,27 @@ struct Spaces {
   int text_pad;
   int button_pad;
   int browse_gap;
+  int label_gap;
+  int choice_gap;
 };
 
 Spaces spaces_at(int dpi) {
   return {scale(CONTAINER_PADDING, dpi), scale(TEXT_PAD, dpi),
-          scale(BUTTON_PAD, dpi), scale(BROWSE_GAP, dpi)};
+          scale(BUTTON_PAD, dpi),        scale(BROWSE_GAP, dpi),
+          scale(LABEL_GAP, dpi),         scale(CHOICE_GAP, dpi)};
+}
+
+// The row of choices: its height, that of its tallest element, and its
+// natural width.
+int choices_height(const LayoutMetrics& m) {
+  return std::max({m.format_label.height, m.format_choice.height,
+                   m.language_label.height, m.language_choice.height});
+}
+
+int choices_width(const LayoutMetrics& m, const Spaces& s) {
+  return m.format_label.width + s.label_gap + m.format_choice.width +
+         s.choice_gap + m.language_label.width + s.label_gap +
+         m.language_choice.width;
 }
 
 // The file-name field's line: the field and "Procházet…", side by side.
@@ -37,11 +53,12 @@ Size natural_client_size(const LayoutMetrics& m, bool with_progress) {
   const int inner_width = std::max(
       {m.url_label.width, m.output_label.width, m.field_width,
        m.minimum_output_field_width + s.browse_gap + m.browse_button.width,
-       m.generate_button.width});
-  const int inner_height =
-      m.url_label.height + m.field_height + m.output_label.height +
-      output_line_height(m) + 8 * s.text_pad + m.generate_button.height +
-      2 * s.button_pad + (with_progress ? progress_height(m, s) : 0);
+       choices_width(m, s), m.generate_button.width});
+  const int inner_height = m.url_label.height + m.field_height +
+                           m.output_label.height + output_line_height(m) +
+                           choices_height(m) + 10 * s.text_pad +
+                           m.generate_button.height + 2 * s.button_pad +
+                           (with_progress ? progress_height(m, s) : 0);
   return {inner_width + 2 * s.padding, inner_height + 2 * s.padding};
 }
 
@@ -98,6 +115,22 @@ WindowLayout lay_out(Size client, const LayoutMetrics& m, bool with_progress) {
   layout.output_field = {left, line_top + (line_height - m.field_height) / 2,
                          std::max(0, inner_width - browse_width - s.browse_gap),
                          m.field_height};
+
+  // The row of choices, left to right, each element centred on its height.
+  y += s.text_pad;
+  const int row_height = choices_height(m);
+  int x = left;
+  const auto place_in_row = [&](Size natural, int gap_after) {
+    const Rect rect{x, y + (row_height - natural.height) / 2, natural.width,
+                    natural.height};
+    x += natural.width + gap_after;
+    return rect;
+  };
+  layout.format_label = place_in_row(m.format_label, s.label_gap);
+  layout.format_choice = place_in_row(m.format_choice, s.choice_gap);
+  layout.language_label = place_in_row(m.language_label, s.label_gap);
+  layout.language_choice = place_in_row(m.language_choice, 0);
+  y += row_height + s.text_pad;
 
   if (with_progress) {
     y += s.button_pad;

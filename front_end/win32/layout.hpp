@@ -5,11 +5,13 @@
 // The elements are stacked top to bottom inside a container that fills the
 // client area with 20 px of padding on every side: the address label and
 // field, the file-name label, the file-name field with "Procházet…" on its
-// line, and "Generuj" centred. Each element has outer space above and below
-// (5 px for labels and fields, 20 px for the button) that adds up between
-// neighbours. Extra height is split equally between the two fields' slots,
-// each field centred in its slot. Every fixed number is in pixels at 96 DPI
-// and scaled to the window's DPI.
+// line, the row of choices ("Formát:" and its list, "Jazyk:" and its list,
+// from the left), and "Generuj" centred. Each element has outer space above
+// and below (5 px for labels, fields and the row, 20 px for the button)
+// that adds up between neighbours. Extra height is split equally between
+// the two fields' slots, each field centred in its slot; the row keeps its
+// height. Every fixed number is in pixels at 96 DPI and scaled to the
+// window's DPI.
 //
 // The second label is as wide as the wider of its texts ("Uložit jako:",
 // "Uložit do složky:" for a playlist), so nothing moves when it switches.
@@ -19,8 +21,9 @@
 // them and 5 px between them, as in the Qt window, where the eye goes
 // after pressing the button and where a stopped list's line shows beside
 // "Zastavit". They need 56 px at 96 DPI (Segoe UI); the idle window at its
-// minimum of 500 × 250 has 29 to spare, and no place beside the fields or
-// the centred button holds a bar of a useful width. So the minimum grows
+// minimum has none to spare (the row of choices took the 29 px that 500 ×
+// 250 had, and 4 more), and no place beside the fields or the centred
+// button holds a bar of a useful width. So the minimum grows
 // by their height while they show (with_progress), and the window grows
 // downward to it when they appear if it is shorter; it shrinks back when
 // they go, unless the user has resized it meanwhile. The idle window keeps
@@ -46,6 +49,9 @@ constexpr int FIELD_WIDTH_IN_CHARACTERS = 50;
 constexpr int PROGRESS_BAR_HEIGHT = 15;
 // Beside "Procházet…" the file-name field may give up width, down to this.
 constexpr int MINIMUM_FIELD_WIDTH_IN_CHARACTERS = 40;
+// Between a choice's label and its list, and between the two choices.
+constexpr int LABEL_GAP = 6;
+constexpr int CHOICE_GAP = 20;
 
 // `pixels` at 96 DPI scaled to `dpi`, rounded to the nearest pixel.
 constexpr int scale(int pixels, int dpi) {
@@ -105,6 +111,12 @@ struct LayoutMetrics {
   int field_width = 0;
   int minimum_output_field_width = 0;
   Size browse_button;
+  // The row of choices: the labels, and the lists closed (as wide as their
+  // longest item with the arrow).
+  Size format_label;
+  Size format_choice;
+  Size language_label;
+  Size language_choice;
   Size generate_button;
   // A list's progress: a line of text, and the bar.
   int progress_line_height = 0;
@@ -118,6 +130,12 @@ struct WindowLayout {
   Rect output_label;
   Rect output_field;
   Rect browse_button;
+  // Each centred on the row's height; a list's rectangle is its closed
+  // size.
+  Rect format_label;
+  Rect format_choice;
+  Rect language_label;
+  Rect language_choice;
   // Empty while no list's progress is shown.
   Rect progress_line;
   Rect progress_bar;
@@ -129,7 +147,7 @@ struct WindowLayout {
 Size natural_client_size(const LayoutMetrics& metrics,
                          bool with_progress = false);
 // 500 × 250 scaled to the DPI, or more where the elements need it (a large
-// font, a list's progress).
+// font, Segoe UI's row of choices, a list's progress).
 Size minimum_client_size(const LayoutMetrics& metrics,
                          bool with_progress = false);
 // The elements placed in a client area of `client` pixels. A client area

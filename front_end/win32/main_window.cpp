@@ -11,12 +11,16 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "front_end/address.hpp"
 #include "front_end/folders.hpp"
+#include "front_end/format_choices.hpp"
+#include "front_end/languages.hpp"
 #include "front_end/win32/file_dialogs.hpp"
 #include "front_end/win32/resources.hpp"
 #include "front_end/win32/shell.hpp"
@@ -35,6 +39,14 @@ constexpr const wchar_t* URL_LABEL = L"Zadejte adresu videa:";
 constexpr const wchar_t* OUTPUT_LABEL = L"Uložit jako:";
 constexpr const wchar_t* FOLDER_LABEL = L"Uložit do složky:";
 constexpr const wchar_t* BROWSE = L"Procházet…";
+constexpr const wchar_t* FORMAT_LABEL = L"Formát:";
+constexpr const wchar_t* LANGUAGE_LABEL = L"Jazyk:";
+// Where the choices are kept between runs, beside the folder: the format's
+// name ("vtt") and the language's code ("en").
+constexpr const wchar_t* FORMAT_VALUE = L"Format";
+constexpr const wchar_t* LANGUAGE_VALUE = L"Language";
+// A drop-down list's open part: room for the twelve languages, at 96 DPI.
+constexpr int DROPPED_LIST_HEIGHT = 250;
 constexpr const wchar_t* GENERATE = L"Generuj";
 
 constexpr DWORD WINDOW_STYLE = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
@@ -51,6 +63,10 @@ enum ControlId : int {
   GENERATE_BUTTON_ID,
   PROGRESS_LINE_ID,
   PROGRESS_BAR_ID,
+  FORMAT_LABEL_ID,
+  FORMAT_CHOICE_ID,
+  LANGUAGE_LABEL_ID,
+  LANGUAGE_CHOICE_ID,
 };
 
 // An event of the work, posted by its threads; lparam owns a PostedEvent.
@@ -164,6 +180,7 @@ LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CREATE:
       _dpi = static_cast<int>(GetDpiForWindow(hwnd()));
       create_controls();
+      restore_choices();
       apply_dpi();
       return 0;
 
@@ -216,6 +233,10 @@ LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
       if (HIWORD(wparam) == EN_CHANGE && LOWORD(wparam) == URL_ENTRY_ID) {
         on_address_edited();
       }
+      if (HIWORD(wparam) == CBN_SELCHANGE) {
+        if (LOWORD(wparam) == FORMAT_CHOICE_ID) on_format_chosen();
+        if (LOWORD(wparam) == LANGUAGE_CHOICE_ID) on_language_chosen();
+      }
       return 0;
 
     case WM_SETCURSOR:
@@ -264,8 +285,8 @@ LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
 
 void MainWindow::create_controls() {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  // Made in tab order: Tab goes address, file name, "Procházet…",
-  // "Generuj".
+  // Made in tab order: Tab goes address, file name, "Procházet…", format,
+  // language, "Generuj".
   const auto make = [&](const wchar_t* control_class, const wchar_t* text,
                         DWORD style, DWORD extended_style, int id) {
     const HWND control = CreateWindowExW(
@@ -283,6 +304,22 @@ void MainWindow::create_controls() {
   _output_label = make(WC_STATICW, OUTPUT_LABEL, label, 0, OUTPUT_LABEL_ID);
   _output_entry = make(WC_EDITW, L"", field, WS_EX_CLIENTEDGE, OUTPUT_ENTRY_ID);
   _browse_button = make(WC_BUTTONW, BROWSE, button, 0, BROWSE_BUTTON_ID);
+  constexpr DWORD list = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+  _format_label = make(WC_STATICW, FORMAT_LABEL, label, 0, FORMAT_LABEL_ID);
+  _format_choice = make(WC_COMBOBOXW, L"", list, 0, FORMAT_CHOICE_ID);
+  for (const FormatChoice& choice : format_choices()) {
+    SendMessageW(
+        _format_choice, CB_ADDSTRING, 0,
+        reinterpret_cast<LPARAM>(widen(std::string(choice.label)).c_str()));
+  }
+  _language_label =
+      make(WC_STATICW, LANGUAGE_LABEL, label, 0, LANGUAGE_LABEL_ID);
+  _language_choice = make(WC_COMBOBOXW, L"", list, 0, LANGUAGE_CHOICE_ID);
+  for (const SubtitleLanguage& language : subtitle_languages()) {
+    SendMessageW(
+        _language_choice, CB_ADDSTRING, 0,
+        reinterpret_cast<LPARAM>(widen(std::string(language.name)).c_str()));
+  }
   _generate_button = make(WC_BUTTONW, GENERATE, button, 0, GENERATE_BUTTON_ID);
 }
 
@@ -290,6 +327,7 @@ void MainWindow::apply_dpi() {
   UniqueFont font = message_font(_dpi);
   for (const HWND control :
        {_url_label, _url_entry, _output_label, _output_entry, _browse_button,
+        _format_label, _format_choice, _language_label, _language_choice,
         _generate_button, _progress_line, _progress_bar}) {
     if (control == nullptr) continue;  // the progress, before any list
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()),
@@ -339,6 +377,35 @@ void MainWindow::apply_dpi() {
   _metrics.minimum_output_field_width =
       MINIMUM_FIELD_WIDTH_IN_CHARACTERS * average + field_frame;
   _metrics.browse_button = button_size(BROWSE);
+  _metrics.format_label = text_size(FORMAT_LABEL);
+  _metrics.language_label = text_size(LANGUAGE_LABEL);
+  // A list closed: as high as Windows makes it for the font, as wide as
+  // its longest item beside the arrow, within its frame.
+  const int list_frame =
+      GetSystemMetricsForDpi(SM_CXVSCROLL, static_cast<UINT>(_dpi)) +
+      2 * GetSystemMetricsForDpi(SM_CXEDGE, static_cast<UINT>(_dpi)) +
+      scale(CONTROL_AIR, _dpi);
+  const auto list_size = [&](HWND list, const auto& texts) {
+    int widest = 0;
+    for (const std::string_view text : texts) {
+      widest =
+          std::max(widest, text_size(widen(std::string(text)).c_str()).width);
+    }
+    RECT closed{};
+    GetWindowRect(list, &closed);
+    return Size{widest + list_frame,
+                static_cast<int>(closed.bottom - closed.top)};
+  };
+  std::vector<std::string_view> format_texts;
+  for (const FormatChoice& choice : format_choices()) {
+    format_texts.push_back(choice.label);
+  }
+  std::vector<std::string_view> language_texts;
+  for (const SubtitleLanguage& language : subtitle_languages()) {
+    language_texts.push_back(language.name);
+  }
+  _metrics.format_choice = list_size(_format_choice, format_texts);
+  _metrics.language_choice = list_size(_language_choice, language_texts);
   _metrics.generate_button = button_size(GENERATE);
   _metrics.progress_line_height = text_metrics.tmHeight;
   _metrics.progress_bar_height = scale(PROGRESS_BAR_HEIGHT, _dpi);
@@ -380,8 +447,19 @@ void MainWindow::place_controls() {
       {_output_label, layout.output_label},
       {_output_entry, layout.output_field},
       {_browse_button, layout.browse_button},
+      {_format_label, layout.format_label},
+      {_language_label, layout.language_label},
       {_generate_button, layout.generate_button},
   };
+  // A drop-down list's height is that of its open part: Windows keeps the
+  // closed part as high as the font needs.
+  const int dropped = scale(DROPPED_LIST_HEIGHT, _dpi);
+  for (auto [list, rect] :
+       {std::pair{_format_choice, layout.format_choice},
+        std::pair{_language_choice, layout.language_choice}}) {
+    rect.height += dropped;
+    placements.push_back({list, rect});
+  }
   if (_progress_shown) {
     placements.push_back({_progress_line, layout.progress_line});
     placements.push_back({_progress_bar, layout.progress_bar});
@@ -401,6 +479,10 @@ void MainWindow::place_controls() {
                    SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
+  // A drop-down list moved is asked for more height than it shows: Wine
+  // then leaves its old place unpainted. The window's own background is
+  // painted again (the controls are clipped out of it).
+  InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
 void MainWindow::generate_srt() {
@@ -408,14 +490,15 @@ void MainWindow::generate_srt() {
     stop();
     return;
   }
-  Start started = start_generation(_service, narrow(window_text(_url_entry)),
-                                   narrow(window_text(_output_entry)));
+  Start started =
+      start_generation(_service, narrow(window_text(_url_entry)),
+                       narrow(window_text(_output_entry)), settings());
   if (const auto* needed = std::get_if<FolderNeeded>(&started)) {
     // No folder typed for a playlist: the folder dialog asks for one, which
     // goes into the field, and the press starts again with it.
     if (!ask_for_folder(widen(needed->proposal), /*into_field=*/true)) return;
     started = start_generation(_service, narrow(window_text(_url_entry)),
-                               narrow(window_text(_output_entry)));
+                               narrow(window_text(_output_entry)), settings());
   }
   start(std::move(started));
 }
@@ -619,7 +702,8 @@ void MainWindow::set_busy(bool busy) {
     // A disabled button cannot keep the keyboard focus: the address field
     // takes it while the work runs, and gives it back afterwards.
     const HWND focus = GetFocus();
-    if (focus == _browse_button) {
+    if (focus == _browse_button || focus == _format_choice ||
+        focus == _language_choice) {
       _focus_after_work = focus;
       SetFocus(_url_entry);
     }
@@ -628,6 +712,9 @@ void MainWindow::set_busy(bool busy) {
   SetWindowTextW(_generate_button, busy ? STOP : GENERATE);
   EnableWindow(_generate_button, TRUE);
   EnableWindow(_browse_button, !busy);
+  // The work keeps the choices it started with.
+  EnableWindow(_format_choice, !busy);
+  EnableWindow(_language_choice, !busy);
   SendMessageW(_url_entry, EM_SETREADONLY, busy, 0);
   SendMessageW(_output_entry, EM_SETREADONLY, busy, 0);
   if (!busy) {
@@ -669,6 +756,74 @@ void MainWindow::on_address_edited() {
   SetWindowTextW(_output_label, folder ? FOLDER_LABEL : OUTPUT_LABEL);
 }
 
+void MainWindow::restore_choices() {
+  const std::optional<SubtitleFormat> format =
+      format_named(narrow(remembered_choice(FORMAT_VALUE)));
+  const auto formats = format_choices();
+  SendMessageW(_format_choice, CB_SETCURSEL, 0, 0);
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    if (format == formats[i].format) {
+      SendMessageW(_format_choice, CB_SETCURSEL, i, 0);
+    }
+  }
+  const std::string code = narrow(remembered_choice(LANGUAGE_VALUE));
+  const auto languages = subtitle_languages();
+  SendMessageW(_language_choice, CB_SETCURSEL, 0, 0);
+  for (std::size_t i = 0; i < languages.size(); ++i) {
+    if (languages[i].code == code) {
+      SendMessageW(_language_choice, CB_SETCURSEL, i, 0);
+    }
+  }
+}
+
+namespace {
+
+// The item chosen in `list`, within `count` items; the first when none.
+std::size_t chosen_in(HWND list, std::size_t count) {
+  const LRESULT chosen = SendMessageW(list, CB_GETCURSEL, 0, 0);
+  return chosen >= 0 && static_cast<std::size_t>(chosen) < count
+             ? static_cast<std::size_t>(chosen)
+             : 0;
+}
+
+}  // namespace
+
+SubtitleFormat MainWindow::format() const {
+  const auto formats = format_choices();
+  return formats[chosen_in(_format_choice, formats.size())].format;
+}
+
+ActionSettings MainWindow::settings() const {
+  const auto languages = subtitle_languages();
+  ActionSettings settings;
+  settings.languages = sublimo::LanguageCodes{std::string(
+      languages[chosen_in(_language_choice, languages.size())].code)};
+  settings.format = format();
+  return settings;
+}
+
+void MainWindow::on_format_chosen() {
+  const SubtitleFormat chosen = format();
+  remember_choice(FORMAT_VALUE, widen(std::string(name_of(chosen))));
+  // The file name, wherever it is: kept aside while the field holds a
+  // folder.
+  if (_folder_mode) {
+    _other_text = widen(switched_suffix(narrow(_other_text), chosen));
+    return;
+  }
+  const std::wstring text = window_text(_output_entry);
+  const std::wstring switched = widen(switched_suffix(narrow(text), chosen));
+  if (switched != text) SetWindowTextW(_output_entry, switched.c_str());
+}
+
+void MainWindow::on_language_chosen() {
+  const auto languages = subtitle_languages();
+  remember_choice(
+      LANGUAGE_VALUE,
+      widen(std::string(
+          languages[chosen_in(_language_choice, languages.size())].code)));
+}
+
 void MainWindow::browse() {
   if (_busy) return;
   if (_folder_mode) {
@@ -679,8 +834,9 @@ void MainWindow::browse() {
 }
 
 std::optional<std::string> MainWindow::ask_for_file(const std::wstring& name) {
-  // A name without a folder starts in the folder used last.
-  const fs::path typed(name);
+  // A name without a folder starts in the folder used last; a suffix of
+  // another format is this format's.
+  const fs::path typed(widen(switched_suffix(narrow(name), format())));
   const fs::path proposal =
       typed.has_root_path() ? typed : save_folder() / typed;
   const std::optional<std::string> chosen =
@@ -722,7 +878,7 @@ void MainWindow::start_com() {
 std::optional<std::string> MainWindow::choose_output_file(
     const std::string& proposal) {
   start_com();
-  return choose_save_file(hwnd(), proposal);
+  return choose_save_file(hwnd(), proposal, format());
 }
 
 std::optional<std::string> MainWindow::choose_folder(

@@ -1,7 +1,8 @@
 // The main window of the Windows program (native Win32): an address field,
-// a file-name field (a folder field for a playlist) with "Procházet…", and
-// the button whose action fetches the Czech transcripts and writes them as
-// SRT files. The action's rules live in front_end/generate_action; this
+// a file-name field (a folder field for a playlist) with "Procházet…", the
+// format and the language of the subtitles (remembered from one run to the
+// next), and the button whose action fetches the transcripts and writes
+// them. The action's rules live in front_end/generate_action; this
 // window reads the fields, shows the boxes, dialogs and a list's progress,
 // and stays responsive while a worker does the rest.
 //
@@ -30,7 +31,8 @@ namespace front_end::win32 {
 class MainWindow : public BaseWindow<MainWindow> {
  public:
   // Creates the window, hidden, with its client area 500 × 250 pixels at
-  // 96 DPI, scaled to the DPI of its monitor. `service` is the video
+  // 96 DPI (taller where its font needs: minimum_client_size), scaled to
+  // the DPI of its monitor. `service` is the video
   // service the action uses; the program's is YouTube, tests stand in for
   // it. Throws when Windows cannot make the window.
   explicit MainWindow(std::shared_ptr<CaptionService> service =
@@ -46,6 +48,15 @@ class MainWindow : public BaseWindow<MainWindow> {
   HWND output_label() const noexcept { return _output_label; }
   HWND output_entry() const noexcept { return _output_entry; }
   HWND browse_button() const noexcept { return _browse_button; }
+  // "Formát:" (format_choices() in their order) and "Jazyk:"
+  // (subtitle_languages() in theirs): drop-down lists.
+  HWND format_label() const noexcept { return _format_label; }
+  HWND format_choice() const noexcept { return _format_choice; }
+  HWND language_label() const noexcept { return _language_label; }
+  HWND language_choice() const noexcept { return _language_choice; }
+  // What the two choices ask the action for.
+  SubtitleFormat format() const;
+  ActionSettings settings() const;
   HWND generate_button() const noexcept { return _generate_button; }
   // A list's progress, its line and bar: made when a list first shows
   // progress (none until then), shown only while a list runs.
@@ -121,6 +132,13 @@ class MainWindow : public BaseWindow<MainWindow> {
   // A playlist's address makes the second field a folder; going back to a
   // video's address gives the field its file name again.
   void on_address_edited();
+  // The choices as the last run left them; SRT and Czech for none or one
+  // this program does not know.
+  void restore_choices();
+  // A new format: remembered, and a file name already typed (or kept while
+  // the field holds a folder) takes its suffix.
+  void on_format_chosen();
+  void on_language_chosen();
   void start(Start started);
   void stop();
   // COM for the dialogs, from the first one to the window's end.
@@ -154,6 +172,10 @@ class MainWindow : public BaseWindow<MainWindow> {
   HWND _output_label = nullptr;
   HWND _output_entry = nullptr;
   HWND _browse_button = nullptr;
+  HWND _format_label = nullptr;
+  HWND _format_choice = nullptr;
+  HWND _language_label = nullptr;
+  HWND _language_choice = nullptr;
   HWND _generate_button = nullptr;
   HWND _progress_line = nullptr;
   HWND _progress_bar = nullptr;

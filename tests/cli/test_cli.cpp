@@ -24,6 +24,7 @@
 #include "tests/cli/child_process.hpp"
 #include "tests/sublimo/youtube_fixtures.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/subtitle_readers.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -45,6 +46,10 @@ const std::string SRT =
     "2\n00:00:02,500 --> 00:00:05,500\nVítejte u přednášky\n\n";
 const std::string TRANSLATED_SRT =
     "1\n00:00:00,000 --> 00:00:02,500\nPřeloženo strojem\n\n";
+const std::string VTT =
+    "WEBVTT\n\n00:00:00.000 --> 00:00:02.500\nDobrý den\n\n"
+    "00:00:02.500 --> 00:00:05.500\nVítejte u přednášky\n\n";
+const std::string TXT = "Dobrý den\nVítejte u přednášky\n";
 const std::string NO_CZECH = "Video nemá české titulky.";
 const std::string UNAVAILABLE =
     "Video není dostupné. Zkontrolujte adresu: video možná neexistuje, bylo "
@@ -344,6 +349,74 @@ TEST_F(Cli, OneVideo) {
     const Finished finished = cli(row.arguments);
     check(row, finished, _folder.path(), _youtube.requests().size());
   }
+}
+
+// -f names the format, and with it the suffix; a name made from a title
+// carries the code of the language written when it is not Czech.
+TEST_F(Cli, FormatsAndLanguageMarks) {
+  _folder.write_file("seznam.txt", WATCH + "anglicky03c\n" + WATCH +
+                                       "prednaska1a\n" + WATCH +
+                                       "anglicky03c\n");
+  const std::vector<Row> rows = {
+      {"-f vtt, named by its title",
+       {"-f", "vtt", WATCH + "prednaska1a"},
+       {0, "Přednáška 1.vtt\n", {}, {{"Přednáška 1.vtt", VTT}}}},
+      {"--format=txt and -o, the suffix added",
+       {"--format=txt", "-o", "lekce", WATCH + "prednaska1a"},
+       {0, "lekce.txt\n", {}, {{"lekce.txt", TXT}}}},
+      {"-o with another format's suffix keeps it and adds its own",
+       {"-f", "vtt", "-o", "lekce.srt", WATCH + "prednaska1a"},
+       {0, "lekce.srt.vtt\n", {}, {{"lekce.srt.vtt", VTT}}}},
+      {"an English track, named by its title",
+       {"--lang", "de,en", WATCH + "anglicky03c"},
+       {0, "Jen anglicky.en.srt\n", {}, {{"Jen anglicky.en.srt", SRT}}}},
+      {"a translation into Czech has no mark",
+       {"--translate", "-f", "vtt", WATCH + "anglicky03c"},
+       {0,
+        "Jen anglicky.vtt\n",
+        {},
+        {{"Jen anglicky.vtt",
+          "WEBVTT\n\n00:00:00.000 --> 00:00:02.500\nPřeloženo strojem\n\n"}}}},
+      {"a playlist with English wanted first, Czech written",
+       {"-q", "-f", "vtt", "--lang", "en,cs", PLAYLIST},
+       {0,
+        "./01 Přednáška 1.vtt\n./02 Přednáška 2.vtt\n",
+        {},
+        {{"01 Přednáška 1.vtt", VTT}, {"02 Přednáška 2.vtt", VTT}}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(_folder.path() / "out");
+    for (const auto& entry : fs::directory_iterator(_folder.path())) {
+      if (entry.path().filename() != "seznam.txt") fs::remove(entry.path());
+    }
+    Finished finished = cli(row.arguments);
+    // A list's paths come two at a time, in any order.
+    std::vector<std::string> output = lines_of(finished.output);
+    std::sort(output.begin(), output.end());
+    finished.output.clear();
+    for (const std::string& line : output) finished.output += line + "\n";
+    Row expected = row;
+    expected.expected.files.emplace("seznam.txt",
+                                    read_file(path("seznam.txt")));
+    check(expected, finished, _folder.path(), _youtube.requests().size());
+  }
+  // A list: each file marked by the language written, equal titles
+  // numbered before the mark.
+  const Finished list = cli(
+      {"-q", "-f", "vtt", "--lang", "en,cs", "-i", "seznam.txt", "-o", "out"});
+  EXPECT_EQ(list.status, 0) << list.error;
+  EXPECT_EQ(
+      names_in(_folder.path() / "out"),
+      (std::set<std::string>{"Jen anglicky.en.vtt", "Jen anglicky (2).en.vtt",
+                             "Přednáška 1.vtt"}));
+  std::vector<std::string> files;
+  for (const std::string& name : names_in(_folder.path() / "out")) {
+    files.push_back((_folder.path() / "out" / from_utf8(name)).string());
+    EXPECT_EQ(test_support::ffmpeg_cue_count(files.back()), 2u);
+  }
+  EXPECT_EQ(test_support::webvtt_cue_counts(files),
+            (std::vector<std::size_t>{2, 2, 2}));
 }
 
 TEST_F(Cli, HelpAndVersionGoToStandardOutput) {

@@ -37,6 +37,7 @@ std::string shown(const Parsed& parsed) {
                      " input=" + o.input.value_or("-none-") +
                      " output=" + o.output.value_or("-none-") + " lang=";
   for (const std::string& code : o.languages) text += code + ";";
+  text += " format=" + std::string(front_end::name_of(o.format));
   text += " translation=" + std::to_string(static_cast<int>(o.translation));
   text += " cookies=" + o.cookies.value_or("-none-");
   text += " proxy=" + o.proxy.value_or("-none-");
@@ -106,6 +107,12 @@ TEST(CliOptions, ReadsTheUsualGnuForms) {
        with([](Options& o) {
          o.languages = {"cs", "sk", "en"};
        })},
+      {"-f vtt", {URL, "-f", "vtt"}, with([](Options& o) {
+         o.format = front_end::SubtitleFormat::vtt;
+       })},
+      {"--format=txt, the last one counting",
+       {URL, "-fvtt", "--format=txt"},
+       with([](Options& o) { o.format = front_end::SubtitleFormat::txt; })},
       {"a language with a region",
        {URL, "--lang=zh-Hans"},
        with([](Options& o) { o.languages = {"zh-Hans"}; })},
@@ -179,6 +186,9 @@ TEST(CliOptions, FaultsAreUsageErrors) {
        {URL, "--lang=čeština"},
        UsageError{"neplatný seznam jazyků „čeština“ (kódy oddělené čárkou, "
                   "např. cs,sk,en)"}},
+      {"a format of another name",
+       {URL, "--format=VTT"},
+       UsageError{"neznámý formát „VTT“ (srt, vtt nebo txt)"}},
       {"the first fault is told",
        {URL, "--a", "--b"},
        UsageError{"neznámá volba „--a“"}},
@@ -193,7 +203,7 @@ TEST(CliOptions, FaultsAreUsageErrors) {
 TEST(CliOptions, HelpNamesEveryOptionAndExitStatus) {
   const std::string help = front_end::cli::help_text();
   for (const char* text :
-       {"-o, --output", "-i, --input", "--lang", "--translate",
+       {"-o, --output", "-i, --input", "-f, --format", "--lang", "--translate",
         "--no-translate", "--cookies", "--proxy", "--keep-markup",
         "-q, --quiet", "-v, --verbose", "--help", "--version", "  0 ", "  1 ",
         "  2 ", "  3 ", "  4 ", "  130 "}) {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -35,7 +36,9 @@
 
 #include "front_end/action_texts.hpp"
 #include "front_end/folders.hpp"
+#include "front_end/format_choices.hpp"
 #include "front_end/generation_runner.hpp"
+#include "front_end/languages.hpp"
 #include "front_end/list_work.hpp"
 #include "front_end/srt_writer.hpp"
 #include "tests/front_end/stand_in_service.hpp"
@@ -195,6 +198,90 @@ TEST(FileNames, TheSuffixRuleFollowsThePlatformsCase) {
   }
 }
 
+TEST(FileNames, EachFormatHasItsSuffix) {
+#ifdef _WIN32
+  const bool ignores_case = true;
+#else
+  const bool ignores_case = false;
+#endif
+  using front_end::SubtitleFormat;
+  struct Case {
+    const char* name;
+    std::string input;
+    SubtitleFormat format;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"WebVTT", "titulky", SubtitleFormat::vtt, "titulky.vtt"},
+      {"text", "přepis", SubtitleFormat::txt, "přepis.txt"},
+      {"its own suffix", "titulky.vtt", SubtitleFormat::vtt, "titulky.vtt"},
+      {"another format's suffix", "titulky.srt", SubtitleFormat::vtt,
+       "titulky.srt.vtt"},
+      {"upper case", "Film.TXT", SubtitleFormat::txt,
+       ignores_case ? "Film.TXT" : "Film.TXT.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(front_end::with_format_suffix(c.input, c.format), c.expected);
+  }
+  EXPECT_EQ(front_end::title_file_name("Úvod", "x", SubtitleFormat::vtt),
+            "Úvod.vtt");
+  EXPECT_EQ(front_end::title_file_name("CON", "x", SubtitleFormat::txt),
+            "CON_.txt");
+}
+
+// A language other than Czech is marked before the suffix, after the
+// " (n)" of equal names; a name at the length limit keeps room for the
+// mark of any wanted language.
+TEST(FileNames, LanguageMarks) {
+  using front_end::SubtitleFormat;
+  using front_end::with_language_mark;
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string code;
+    SubtitleFormat format;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"English", "01 Úvod.srt", "en", SubtitleFormat::srt, "01 Úvod.en.srt"},
+      {"Slovak, WebVTT", "Přednáška.vtt", "sk", SubtitleFormat::vtt,
+       "Přednáška.sk.vtt"},
+      {"after the number of equal names", "Úvod (2).txt", "de",
+       SubtitleFormat::txt, "Úvod (2).de.txt"},
+      {"a region", "a.srt", "zh-Hans", SubtitleFormat::srt, "a.zh-Hans.srt"},
+      {"Czech: today's name", "Úvod.srt", "cs", SubtitleFormat::srt,
+       "Úvod.srt"},
+      {"Czech in capitals", "Úvod.srt", "CS", SubtitleFormat::srt, "Úvod.srt"},
+      {"no code", "Úvod.srt", "", SubtitleFormat::srt, "Úvod.srt"},
+      {"a code that is no code", "Úvod.srt", "../x", SubtitleFormat::srt,
+       "Úvod.srt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(with_language_mark(c.file, c.code, c.format), c.expected);
+  }
+
+  EXPECT_EQ(front_end::language_mark_room({"cs"}), 0u);
+  EXPECT_EQ(front_end::language_mark_room({"cs", "en", "zh-Hans"}), 8u);
+  const std::string title(300, 'a');
+  // Czech alone: today's cut.
+  EXPECT_EQ(front_end::title_file_name(title, "x", SubtitleFormat::srt, 0),
+            std::string(146, 'a') + ".srt");
+  const std::string kept =
+      front_end::title_file_name(title, "x", SubtitleFormat::srt, 3);
+  EXPECT_EQ(kept, std::string(143, 'a') + ".srt");
+  EXPECT_EQ(with_language_mark(kept, "en", SubtitleFormat::srt),
+            std::string(143, 'a') + ".en.srt");
+  // An equal name's number takes more room: the title is cut before it.
+  front_end::FileNames names;
+  EXPECT_EQ(names.claim(kept, ".srt"), kept);
+  const std::string second = names.claim(kept, ".srt");
+  EXPECT_EQ(second, std::string(142, 'a') + " (2).srt");
+  EXPECT_EQ(with_language_mark(second, "en", SubtitleFormat::srt),
+            std::string(139, 'a') + " (2).en.srt");
+}
+
 TEST(FileNames, TitlesBecomeNamesWindowsTakes) {
   const std::string czech_150 = [] {
     std::string text;
@@ -249,6 +336,25 @@ TEST(FileNames, TitlesBecomeNamesWindowsTakes) {
        }()},
       {"a cut never ends in a blank", std::string(145, 'a') + " b c",
        std::string(145, 'a') + ".srt"},
+      {"port zero", "COM0", "COM0_.srt"},
+      {"the console's input", "conin$.txt", "conin$_.txt.srt"},
+      {"a bidi override dropped", "Zprava\u202etxt.exe", "Zpravatxt.exe.srt"},
+      {"bidi isolates and marks dropped", "a\u2066b\u2069c\u200ed\u200f\u202a",
+       "abcd.srt"},
+      {"zero-width characters dropped", "\ufeff\u00dav\u200bod\u2060",
+       "\u00davod.srt"},
+      {"joiners of an emoji dropped", "\U0001F468\u200d\U0001F469",
+       "\U0001F468\U0001F469.srt"},
+      {"a leading dot: no hidden file", ".bashrc", "bashrc.srt"},
+      {"leading dots and blanks", " . .. skryt\u00e9", "skryt\u00e9.srt"},
+      {"only dots", "...", "fallback.srt"},
+      {"a cut keeps a letter with its accent",
+       std::string(145, 'a') + "e\u0301", std::string(145, 'a') + ".srt"},
+      {"a cut keeps an emoji with its skin tone",
+       std::string(145, 'a') + "\U0001F44D\U0001F3FD",
+       std::string(145, 'a') + ".srt"},
+      {"a cut never ends in a joiner", std::string(145, 'a') + "\u034fbbb",
+       std::string(145, 'a') + ".srt"},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -261,15 +367,47 @@ TEST(FileNames, TitlesBecomeNamesWindowsTakes) {
 
 TEST(FileNames, EqualNamesAreNumbered) {
   front_end::FileNames names;
-  EXPECT_EQ(names.claim("01 Úvod.srt"), "01 Úvod.srt");
-  EXPECT_EQ(names.claim("Úvod.srt"), "Úvod.srt");
-  EXPECT_EQ(names.claim("Úvod.srt"), "Úvod (2).srt");
-  EXPECT_EQ(names.claim("ÚVOD.srt"), "ÚVOD (3).srt");  // Windows: the same
-  EXPECT_EQ(names.claim("Úvod (2).srt"), "Úvod (2) (2).srt");
+  EXPECT_EQ(names.claim("01 Úvod.srt", ".srt"), "01 Úvod.srt");
+  EXPECT_EQ(names.claim("Úvod.srt", ".srt"), "Úvod.srt");
+  EXPECT_EQ(names.claim("Úvod.srt", ".srt"), "Úvod (2).srt");
+  EXPECT_EQ(names.claim("Úvod.srt", ".srt"), "Úvod (3).srt");
+  EXPECT_EQ(names.claim("Úvod (2).srt", ".srt"), "Úvod (2) (2).srt");
+  // Each format's suffix is a name's own.
+  EXPECT_EQ(names.claim("Úvod.vtt", ".vtt"), "Úvod.vtt");
+  EXPECT_EQ(names.claim("Úvod.vtt", ".vtt"), "Úvod (2).vtt");
+  EXPECT_EQ(names.claim("Úvod.txt", ".txt"), "Úvod.txt");
+  // The number goes before the whole suffix, whatever it is.
+  EXPECT_EQ(names.claim("Kurz.en.vtt", ".en.vtt"), "Kurz.en.vtt");
+  EXPECT_EQ(names.claim("Kurz.en.vtt", ".en.vtt"), "Kurz (2).en.vtt");
   // A name at the length limit is cut to make room for its number.
   const std::string longest = std::string(146, 'a') + ".srt";
-  EXPECT_EQ(names.claim(longest), longest);
-  EXPECT_EQ(names.claim(longest), std::string(142, 'a') + " (2).srt");
+  EXPECT_EQ(names.claim(longest, ".srt"), longest);
+  EXPECT_EQ(names.claim(longest, ".srt"), std::string(142, 'a') + " (2).srt");
+}
+
+// Names that differ only in case are one file on Windows (NTFS folds
+// Unicode letters too, not only ASCII), two on Linux.
+TEST(FileNames, TwinsDifferingInCaseAreNumberedWhereTheyWouldCollide) {
+#ifdef _WIN32
+  const bool one_file = true;
+#else
+  const bool one_file = false;
+#endif
+  const std::vector<std::pair<std::string, std::string>> twins = {
+      {"Film.srt", "FILM.srt"},
+      {"\u00davod.srt", "\u00favod.srt"},                  // Úvod, úvod
+      {"\u010ce\u0161tina.srt", "\u010cE\u0160TINA.srt"},  // Čeština
+      {"\u0416\u0438\u0437\u043d\u044c.srt",
+       "\u0436\u0438\u0437\u043d\u044c.srt"},  // Жизнь, жизнь
+  };
+  for (const auto& [first, second] : twins) {
+    SCOPED_TRACE(first);
+    front_end::FileNames names;
+    EXPECT_EQ(names.claim(first, ".srt"), first);
+    const std::string numbered =
+        second.substr(0, second.size() - 4) + " (2).srt";
+    EXPECT_EQ(names.claim(second, ".srt"), one_file ? numbered : second);
+  }
 }
 
 TEST(FileNames, PositionsHaveTheDigitsTheListNeeds) {
@@ -292,6 +430,144 @@ TEST(CzechCount, TakesThePluralForms) {
   }
 }
 
+// The windows' languages: their order, codes and the sentences built from
+// each one's adjective. Czech's texts are those the program has always
+// shown, byte for byte.
+TEST(Languages, TheListCzechFirstWithCodesNamesAndAdjectives) {
+  std::vector<std::string> listed;
+  for (const front_end::SubtitleLanguage& language :
+       front_end::subtitle_languages()) {
+    listed.push_back(std::string(language.code) + " " +
+                     std::string(language.name) + " " +
+                     std::string(language.adjective) + " " +
+                     std::string(language.adjective_after_without));
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{
+                        "cs čeština české českých",
+                        "sk slovenština slovenské slovenských",
+                        "en angličtina anglické anglických",
+                        "de němčina německé německých",
+                        "pl polština polské polských",
+                        "fr francouzština francouzské francouzských",
+                        "es španělština španělské španělských",
+                        "it italština italské italských",
+                        "ru ruština ruské ruských",
+                        "uk ukrajinština ukrajinské ukrajinských",
+                        "hu maďarština maďarské maďarských",
+                        "vi vietnamština vietnamské vietnamských",
+                    }));
+  EXPECT_EQ(front_end::language_coded("en")->name, "angličtina");
+  EXPECT_EQ(front_end::language_coded("EN"), nullptr);
+  EXPECT_EQ(front_end::language_coded("ja"), nullptr);
+  EXPECT_EQ(front_end::language_coded(""), nullptr);
+}
+
+TEST(Languages, SentencesNameTheWantedLanguage) {
+  struct Case {
+    const char* name;
+    sublimo::LanguageCodes languages;
+    std::string missing;
+    std::string question;
+    std::string list_question;
+  };
+  const std::vector<Case> cases = {
+      {"Czech, as always", sublimo::LanguageCodes{"cs"},
+       "Video nemá české titulky.",
+       "Video nemá české titulky. Vytvořit je strojovým překladem z jazyka "
+       "„German“?",
+       "Video „Úvod“ nemá české titulky. Vytvořit je strojovým překladem (i "
+       "u dalších videí bez českých titulků)?"},
+      {"English", sublimo::LanguageCodes{"en"}, "Video nemá anglické titulky.",
+       "Video nemá anglické titulky. Vytvořit je strojovým překladem z jazyka "
+       "„German“?",
+       "Video „Úvod“ nemá anglické titulky. Vytvořit je strojovým překladem "
+       "(i u dalších videí bez anglických titulků)?"},
+      {"Slovak", sublimo::LanguageCodes{"sk"}, "Video nemá slovenské titulky.",
+       "Video nemá slovenské titulky. Vytvořit je strojovým překladem z "
+       "jazyka „German“?",
+       "Video „Úvod“ nemá slovenské titulky. Vytvořit je strojovým překladem "
+       "(i u dalších videí bez slovenských titulků)?"},
+      // Outside the list, and lists of several (the command line's), the
+      // codes are named as before.
+      {"a code outside the list", sublimo::LanguageCodes{"ja"},
+       "Video nemá titulky v jazyce ja.",
+       "Video nemá titulky v jazyce ja. Vytvořit je strojovým překladem z "
+       "jazyka „German“?",
+       "Video „Úvod“ nemá titulky v jazyce ja. Vytvořit je strojovým "
+       "překladem (i u dalších videí bez nich)?"},
+      {"several", sublimo::LanguageCodes{"cs", "en"},
+       "Video nemá titulky v žádném z jazyků cs, en.",
+       "Video nemá titulky v žádném z jazyků cs, en. Vytvořit je strojovým "
+       "překladem z jazyka „German“?",
+       "Video „Úvod“ nemá titulky v žádném z jazyků cs, en. Vytvořit je "
+       "strojovým překladem (i u dalších videí bez nich)?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(front_end::missing_captions(c.languages), c.missing);
+    const MessageBox question =
+        front_end::translation_question(c.languages, "German");
+    EXPECT_EQ(question.kind, front_end::BoxKind::question);
+    EXPECT_EQ(question.title, "Titulky");
+    EXPECT_EQ(question.summary, c.question);
+    EXPECT_EQ(front_end::list_translation_question(c.languages, "Úvod").summary,
+              c.list_question);
+  }
+}
+
+// A name typed into the window follows the format chosen: one of the three
+// suffixes is replaced, anything else is the user's and stays. A name
+// settled for writing gets the suffix unless it has it.
+TEST(FormatChoices, ANamesSuffixFollowsTheFormat) {
+  using front_end::SubtitleFormat;
+  struct Case {
+    const char* name;
+    std::string typed;
+    SubtitleFormat format;
+    std::string switched;
+    std::string settled;
+  };
+  const std::vector<Case> cases = {
+      {"SRT to WebVTT", "Přednáška.srt", SubtitleFormat::vtt, "Přednáška.vtt",
+       "Přednáška.srt.vtt"},
+      {"WebVTT to text", "/tmp/a b/kurz.vtt", SubtitleFormat::txt,
+       "/tmp/a b/kurz.txt", "/tmp/a b/kurz.vtt.txt"},
+      {"text to SRT", "kurz.txt", SubtitleFormat::srt, "kurz.srt",
+       "kurz.txt.srt"},
+      {"no suffix", "kurz", SubtitleFormat::vtt, "kurz", "kurz.vtt"},
+      {"another suffix", "kurz.mp4", SubtitleFormat::txt, "kurz.mp4",
+       "kurz.mp4.txt"},
+      {"a suffix inside", "kurz.srt.bak", SubtitleFormat::vtt, "kurz.srt.bak",
+       "kurz.srt.bak.vtt"},
+      {"empty", "", SubtitleFormat::vtt, "", ".vtt"},
+#ifdef _WIN32
+      {"upper case, as Windows compares", "Film.SRT", SubtitleFormat::vtt,
+       "Film.vtt", "Film.vtt"},
+      {"upper case kept", "Film.VTT", SubtitleFormat::vtt, "Film.vtt",
+       "Film.VTT"},
+#else
+      {"upper case is another suffix", "Film.SRT", SubtitleFormat::vtt,
+       "Film.SRT", "Film.SRT.vtt"},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(front_end::switched_suffix(c.typed, c.format), c.switched);
+    EXPECT_EQ(front_end::with_format_suffix(c.typed, c.format), c.settled);
+  }
+  std::vector<std::string> labels;
+  for (const front_end::FormatChoice& choice : front_end::format_choices()) {
+    labels.push_back(std::string(front_end::name_of(choice.format)) + ": " +
+                     std::string(choice.label) + ", " +
+                     std::string(choice.file_type));
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{
+                        "srt: SRT (titulky), Titulky SRT",
+                        "vtt: WebVTT (web, Moodle), Titulky WebVTT",
+                        "txt: Text (přepis bez časů), Přepis",
+                    }));
+}
+
 // ------------------------------------------------------------ the channel
 
 // The user of a work run on the test's thread: answers from a script,
@@ -305,9 +581,10 @@ class ScriptedChannel : public front_end::Channel {
   std::optional<std::string> folder;
   // Whether "Zastavit" has been pressed, asked before each video.
   std::function<bool()> stop = [] { return false; };
-  // How files are written: write_srt unless replaced.
-  std::function<void(const std::vector<TranscriptEntry>&, const std::string&)>
-      writer = front_end::write_srt;
+  // How files are written: write_subtitles unless replaced.
+  std::function<void(const std::vector<TranscriptEntry>&, const std::string&,
+                     front_end::SubtitleFormat)>
+      writer = front_end::write_subtitles;
 
   std::vector<MessageBox> questions() const { return locked(_questions); }
   std::vector<std::string> file_proposals() const {
@@ -345,8 +622,9 @@ class ScriptedChannel : public front_end::Channel {
   }
   bool stop_requested() override { return stop(); }
   void write(const std::vector<TranscriptEntry>& transcript,
-             const std::string& file) override {
-    writer(transcript, file);
+             const std::string& file,
+             front_end::SubtitleFormat format) override {
+    writer(transcript, file, format);
   }
   void written(const std::string& file) override {
     const std::lock_guard lock(_mutex);
@@ -391,6 +669,20 @@ const std::string REFUSED =
 
 std::string read_file(const std::string& utf8_path) {
   return read_file(from_utf8(utf8_path));
+}
+
+// `text` as a file written in text mode holds it: CR LF on Windows.
+std::string native(const std::string& text) {
+#ifdef _WIN32
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+#else
+  return text;
+#endif
 }
 
 class Action : public ::testing::Test {
@@ -637,7 +929,7 @@ TEST_F(Action, PriorityListOfLanguages) {
   const std::optional<MessageBox> box = run();
   EXPECT_EQ(box->summary, "Video nemá titulky v žádném z jazyků pl, hu.");
   _settings.languages = sublimo::LanguageCodes{"pl"};
-  EXPECT_EQ(run()->summary, "Video nemá titulky v jazyce pl.");
+  EXPECT_EQ(run()->summary, "Video nemá polské titulky.");
 }
 
 TEST_F(Action, NothingToTranslateGivesTodaysErrorWithoutAQuestion) {
@@ -679,6 +971,32 @@ TEST_F(Action, EmptyNameAsksForOneAfterTheListingProposingTheTitle) {
   EXPECT_EQ(work(VIDEO_URL, "")->run(titled), std::nullopt);
   EXPECT_EQ(titled.file_proposals(),
             std::vector<std::string>{"Přednáška 3 Co dál.srt"});
+
+  // In another format and language: its suffix and the language's mark
+  // (of the track to be written, or of the translation into the first
+  // wanted language); a name chosen gets the format's suffix.
+  _service->description =
+      caption_description(caption_track("de", "German", "", true));
+  _settings.format = front_end::SubtitleFormat::txt;
+  for (const auto& [languages, proposal] :
+       std::vector<std::pair<sublimo::LanguageCodes, std::string>>{
+           {{"en", "de"}, "Přednáška 3 Co dál.de.txt"},
+           {{"sk"}, "Přednáška 3 Co dál.sk.txt"},
+           {{"cs"}, "Přednáška 3 Co dál.txt"}}) {
+    _settings.languages = languages;
+    ScriptedChannel other;
+    EXPECT_EQ(work(VIDEO_URL, "")->run(other), std::nullopt);
+    EXPECT_EQ(other.file_proposals(), std::vector<std::string>{proposal});
+  }
+  ScriptedChannel chosen;
+  chosen.file_name = utf8(_directory / from_utf8("přepis"));
+  _settings.languages = sublimo::LanguageCodes{"de"};
+  EXPECT_EQ(work(VIDEO_URL, "")->run(chosen)->written_file,
+            *chosen.file_name + ".txt");
+  EXPECT_EQ(read_file(*chosen.file_name + ".txt"),
+            native(front_end::format_subtitles(
+                _service->entries, front_end::SubtitleFormat::txt)));
+  _settings = {};
 
   // Cancel: one listing, nothing fetched, nothing written, no box.
   ScriptedChannel cancelled;
@@ -924,8 +1242,8 @@ TEST_F(Action, WriteFailuresNameTheFile) {
   // A disk that fills up while the cues are written.
   const std::exception_ptr no_space = std::make_exception_ptr(std::system_error(
       ENOSPC, std::generic_category(), "cannot write file " + _output));
-  _channel.writer = [&](const std::vector<TranscriptEntry>&,
-                        const std::string&) {
+  _channel.writer = [&](const std::vector<TranscriptEntry>&, const std::string&,
+                        front_end::SubtitleFormat) {
     std::rethrow_exception(no_space);
   };
   EXPECT_EQ(run(), (MessageBox{BoxKind::error, "Chyba",
@@ -1264,6 +1582,156 @@ TEST_F(List, EqualTitlesAndLongListsNameTheirFiles) {
   EXPECT_TRUE(files.count("120 Díl 120.srt"));
 }
 
+// A list of addresses learns its titles as the videos are read: equal
+// titles are still numbered by position, whichever video finishes first.
+TEST_F(List, EqualTitlesOfAListOfAddressesAreNumberedByPosition) {
+  _service->descriptions.clear();
+  _service->listing = nullptr;
+  _service->titles = {{"video0000001", "Stejné"}, {"video0000002", "Stejné"}};
+  const std::map<std::string, std::vector<TranscriptEntry>> entries = {
+      {"video0000001", {{"první", 0, 1}}}, {"video0000002", {{"druhé", 0, 1}}}};
+  for (const bool second_first : {true, false}) {
+    SCOPED_TRACE(second_first ? "the second finishes first"
+                              : "the first finishes first");
+    fs::remove_all(_folder);
+    fs::create_directories(_folder);
+    // The video that comes last is read last (its listing waits until the
+    // other's transcript is being fetched) and written last (its fetch
+    // waits until the other's file is written).
+    const std::string last = second_first ? "video0000001" : "video0000002";
+    std::atomic<bool> other_fetching{false};
+    std::atomic<bool> other_written{false};
+    _service->listing = [&](const std::string& video_id) {
+      if (video_id == last) {
+        while (!other_fetching) std::this_thread::yield();
+      }
+    };
+    _service->fetching = [&](const sublimo::Transcript& transcript) {
+      if (transcript.video_id() == last) {
+        while (!other_written) std::this_thread::yield();
+      } else {
+        other_fetching = true;
+      }
+      return entries.at(transcript.video_id());
+    };
+    ScriptedChannel channel;
+    std::vector<std::string> order;
+    channel.writer = [&](const std::vector<TranscriptEntry>& transcript,
+                         const std::string& file,
+                         front_end::SubtitleFormat format) {
+      front_end::write_subtitles(transcript, file, format);
+      order.push_back(transcript.at(0).text);
+      if (transcript.at(0).text != entries.at(last).at(0).text) {
+        other_written = true;
+      }
+    };
+    front_end::ListWork work(
+        _service, _settings, _folder,
+        std::vector<front_end::ListItem>{{"video0000001", "", 1},
+                                         {"video0000002", "", 2}},
+        front_end::ListNaming::by_title);
+    work.run(channel);
+    EXPECT_EQ(order.front(), second_first ? "druhé" : "první");
+    EXPECT_EQ(read_file(file("Stejné.srt")),
+              srt_of(entries.at("video0000001")));
+    EXPECT_EQ(read_file(file("Stejné (2).srt")),
+              srt_of(entries.at("video0000002")));
+  }
+}
+
+// Titles that differ only in case: two names on Linux, where they are two
+// files; numbered on Windows, where they would be one. Either way two whole
+// files.
+TEST_F(List, TitlesDifferingInCaseGiveTwoWholeFiles) {
+#ifdef _WIN32
+  const bool one_file = true;
+#else
+  const bool one_file = false;
+#endif
+  _service->descriptions.clear();
+  _service->listing = nullptr;
+  _service->titles = {{"video0000001", "Úvod"},
+                      {"video0000002", "úvod"},
+                      {"video0000003", "Čeština"},
+                      {"video0000004", "ČEŠTINA"}};
+  _service->fetching = [](const sublimo::Transcript& transcript) {
+    return std::vector<TranscriptEntry>{{transcript.video_id(), 0, 1}};
+  };
+  std::vector<front_end::ListItem> items;
+  for (std::size_t i = 1; i <= 4; ++i) {
+    items.push_back({"video000000" + std::to_string(i), "", i});
+  }
+  fs::create_directories(_folder);
+  front_end::ListWork(_service, _settings, _folder, items,
+                      front_end::ListNaming::by_title)
+      .run(_channel);
+  const std::map<std::string, std::string> expected = {
+      {"Úvod.srt", "video0000001"},
+      {one_file ? "úvod (2).srt" : "úvod.srt", "video0000002"},
+      {"Čeština.srt", "video0000003"},
+      {one_file ? "ČEŠTINA (2).srt" : "ČEŠTINA.srt", "video0000004"}};
+  EXPECT_EQ(names_in(_folder).size(), expected.size());
+  for (const auto& [name, video] : expected) {
+    EXPECT_EQ(read_file(file(name)), srt_of({{video, 0, 1}})) << name;
+  }
+}
+
+#ifndef _WIN32
+// Two names that are one file (here a link left from before; a folder that
+// ignores case does the same): the second video never writes over the
+// first one's file of this run.
+TEST_F(List, AFileWrittenInThisRunIsNeverWrittenOver) {
+  _service->descriptions.clear();
+  _service->listing = nullptr;
+  _service->titles = {{"video0000001", "A"}, {"video0000002", "B"}};
+  _service->fetching = [](const sublimo::Transcript& transcript) {
+    return std::vector<TranscriptEntry>{{transcript.video_id(), 0, 1}};
+  };
+  fs::create_directories(_folder);
+  std::ofstream(file("A.srt"), std::ios::binary) << "loni\n";
+  fs::create_symlink("A.srt", file("B.srt"));
+  front_end::ListWork work(
+      _service, _settings, _folder,
+      std::vector<front_end::ListItem>{{"video0000001", "", 1},
+                                       {"video0000002", "", 2}},
+      front_end::ListNaming::by_title);
+  work.set_lanes(1);
+  work.run(_channel);
+  EXPECT_EQ(read_file(file("A.srt")), srt_of({{"video0000001", 0, 1}}));
+  EXPECT_EQ(read_file(file("B (2).srt")), srt_of({{"video0000002", 0, 1}}));
+  EXPECT_TRUE(fs::is_symlink(file("B.srt")));
+}
+#endif
+
+// A list in the settings' format and languages: each file in the format,
+// named "NN Title" with the mark of the language written unless Czech.
+TEST_F(List, FormatAndLanguageNameTheFiles) {
+  _settings.format = front_end::SubtitleFormat::vtt;
+  _settings.languages = sublimo::LanguageCodes{"en", "cs"};
+  const std::optional<MessageBox> box = run(playlist_url(), _folder);
+  EXPECT_EQ(box->summary, "Uloženo 4 z 6 titulků do složky „" + _folder + "“.");
+  EXPECT_EQ(
+      names_in(_folder),
+      (std::set<std::string>{"01 Úvod.vtt", "02 Bez češtiny.en.vtt",
+                             "05 Závěr.vtt", "06 Také bez češtiny.en.vtt"}));
+  const std::string expected = front_end::format_subtitles(
+      _service->entries, front_end::SubtitleFormat::vtt);
+  for (const std::string& name : names_in(_folder)) {
+    EXPECT_EQ(read_file(file(name)), native(expected)) << name;
+  }
+
+  // A title that looks like another's marked name takes no file of it.
+  sublimo::Playlist playlist{"PLznacka", "", {}};
+  playlist.videos.push_back({"video00002b", "Úvod", 1, true});     // English
+  playlist.videos.push_back({"video00001a", "Úvod.en", 1, true});  // Czech
+  _service->playlists["PLznacka"] = playlist;
+  fs::remove_all(_folder);
+  EXPECT_EQ(
+      run("https://www.youtube.com/playlist?list=PLznacka", _folder)->summary,
+      "Uloženo 2 z 2 titulků do složky „" + _folder + "“.");
+  EXPECT_EQ(names_in(_folder).size(), 2u);
+}
+
 // The folder of a list: made when missing (one level), refused when it
 // cannot be, before any request; an empty field asks for one.
 TEST_F(List, FolderBeforeAnyRequest) {
@@ -1544,6 +2012,56 @@ TEST_F(Action, AbandonedWorkDeliversNothingAndWritesNothing) {
   wait_for_workers_to_end();
   EXPECT_EQ(deliveries.count(), 0u);
   EXPECT_FALSE(fs::exists(_output + ".srt"));
+}
+
+// A write to a slow disk goes on outside the window's reach: "Zastavit"
+// and closing answer at once, and the file in hand still ends whole.
+TEST_F(List, ZastavitAndClosingAnswerWhileAFileIsBeingWritten) {
+  _service->descriptions.clear();
+  _service->listing = nullptr;
+  Deliveries deliveries;
+  front_end::GenerationRunner runner(deliveries.deliver());
+  std::mutex mutex;
+  std::condition_variable changed;
+  int writing = 0;
+  bool released = false;
+  runner.set_before_write([&] {
+    std::unique_lock lock(mutex);
+    ++writing;
+    changed.notify_all();
+    changed.wait(lock, [&] { return released; });
+  });
+  const auto release = [&] {
+    {
+      const std::lock_guard lock(mutex);
+      released = true;
+    }
+    changed.notify_all();
+  };
+  runner.start(work(playlist_url(), _folder));
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30),
+                                 [&] { return writing > 0; }));
+  }
+  for (const bool closing : {false, true}) {
+    SCOPED_TRACE(closing ? "closing" : "Zastavit");
+    std::thread answering([&] { closing ? runner.abandon() : runner.stop(); });
+    std::future<void> answered =
+        std::async(std::launch::async, [&] { answering.join(); });
+    const bool at_once = answered.wait_for(std::chrono::seconds(10)) ==
+                         std::future_status::ready;
+    if (!at_once) release();  // lets the test end even so
+    EXPECT_TRUE(at_once);
+  }
+  release();
+  wait_for_workers_to_end();
+  const std::set<std::string> written = names_in(_folder);
+  EXPECT_GE(written.size(), 1u);  // the file in hand
+  EXPECT_LE(written.size(), 2u);
+  for (const std::string& name : written) {
+    EXPECT_EQ(read_file(file(name)), srt_of(_service->entries)) << name;
+  }
 }
 
 // Closing the window in the middle of a list: whatever was written is

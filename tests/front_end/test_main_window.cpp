@@ -22,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -127,10 +128,14 @@ class MainWindowLayout : public ::testing::Test {
     ASSERT_NE(_output_label, nullptr);
   }
 
-  // The elements from top to bottom.
+  // The elements from top to bottom; the choices' row by its first list.
   std::vector<QWidget*> elements() const {
-    return {_url_label, _window.url_entry(), _output_label,
-            _window.output_entry(), _window.generate_button()};
+    return {_url_label,
+            _window.url_entry(),
+            _output_label,
+            _window.output_entry(),
+            _window.format_choice(),
+            _window.generate_button()};
   }
 
   MainWindow _window;
@@ -138,12 +143,17 @@ class MainWindowLayout : public ::testing::Test {
   QLabel* _output_label = nullptr;
 };
 
+// 500 × 250, or as tall as the elements need, whichever is more: the row
+// of choices may need a few pixels more than 250.
 TEST_F(MainWindowLayout, HasTheTitleAndSizes) {
   EXPECT_EQ(_window.windowTitle(), QStringLiteral("YouTube Titulky do SRT"));
-  EXPECT_EQ(_window.size(), QSize(500, 250));
-  EXPECT_EQ(_window.minimumSize(), QSize(500, 250));
+  const QSize initial = _window.size();
+  EXPECT_EQ(initial.width(), 500);
+  EXPECT_EQ(initial.height(),
+            std::max(250, _window.minimumSizeHint().height()));
+  EXPECT_EQ(_window.minimumSize(), initial);
   _window.resize(300, 100);
-  EXPECT_EQ(_window.size(), QSize(500, 250));
+  EXPECT_EQ(_window.size(), initial);
   _window.resize(800, 600);
   EXPECT_EQ(_window.size(), QSize(800, 600));
 }
@@ -161,9 +171,46 @@ TEST_F(MainWindowLayout, HasTheTextsAndEmptyFields) {
       return w->isVisibleTo(&_window);
     });
   };
-  EXPECT_EQ(shown(_window.findChildren<QLabel*>()), 2);
+  EXPECT_EQ(shown(_window.findChildren<QLabel*>()), 4);
   EXPECT_EQ(_window.findChildren<QLineEdit*>().size(), 2);
   EXPECT_EQ(_window.findChildren<QPushButton*>().size(), 2);
+  EXPECT_EQ(_window.findChildren<QComboBox*>().size(), 2);
+  // Each list beside its label, on one row below the file name.
+  const auto items = [](const QComboBox* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) texts.push_back(list->itemText(i));
+    return texts;
+  };
+  EXPECT_EQ(items(_window.format_choice()),
+            (QStringList{QStringLiteral("SRT (titulky)"),
+                         QStringLiteral("WebVTT (web, Moodle)"),
+                         QStringLiteral("Text (přepis bez časů)")}));
+  EXPECT_EQ(items(_window.language_choice()),
+            (QStringList{
+                QStringLiteral("čeština"), QStringLiteral("slovenština"),
+                QStringLiteral("angličtina"), QStringLiteral("němčina"),
+                QStringLiteral("polština"), QStringLiteral("francouzština"),
+                QStringLiteral("španělština"), QStringLiteral("italština"),
+                QStringLiteral("ruština"), QStringLiteral("ukrajinština"),
+                QStringLiteral("maďarština"), QStringLiteral("vietnamština")}));
+  QLabel* format_label = label_with_text(_window, QStringLiteral("Formát:"));
+  QLabel* language_label = label_with_text(_window, QStringLiteral("Jazyk:"));
+  ASSERT_NE(format_label, nullptr);
+  ASSERT_NE(language_label, nullptr);
+  EXPECT_EQ(format_label->buddy(), _window.format_choice());
+  EXPECT_EQ(language_label->buddy(), _window.language_choice());
+  const QRect format_label_rect = rect_in(_window, *format_label);
+  const QRect format = rect_in(_window, *_window.format_choice());
+  const QRect language_label_rect = rect_in(_window, *language_label);
+  const QRect language = rect_in(_window, *_window.language_choice());
+  EXPECT_EQ(format_label_rect.x(), 20);
+  EXPECT_LT(format_label_rect.right(), format.left());
+  EXPECT_LT(format.right(), language_label_rect.left());
+  EXPECT_LT(language_label_rect.right(), language.left());
+  EXPECT_LE(language.right(), _window.width() - 20);
+  EXPECT_NEAR(language.center().y(), format.center().y(), 1);
+  EXPECT_NEAR(format_label_rect.center().y(), format.center().y(), 1);
+  EXPECT_GT(format.top(), rect_in(_window, *_window.output_entry()).bottom());
 }
 
 TEST_F(MainWindowLayout, TabOrderRunsDownTheWindow) {
@@ -176,8 +223,10 @@ TEST_F(MainWindowLayout, TabOrderRunsDownTheWindow) {
     return widget;
   };
   const std::vector<QWidget*> order = {
-      _window.url_entry(), _window.output_entry(), _window.browse_button(),
-      _window.generate_button(), _window.url_entry()};
+      _window.url_entry(),       _window.output_entry(),
+      _window.browse_button(),   _window.format_choice(),
+      _window.language_choice(), _window.generate_button(),
+      _window.url_entry()};
   for (std::size_t i = 0; i + 1 < order.size(); ++i) {
     EXPECT_EQ(next_tab_stop(order[i]), order[i + 1]) << "after element " << i;
   }
@@ -190,9 +239,13 @@ TEST_F(MainWindowLayout, ContainerFrameFillsTheWindow) {
   ASSERT_NE(qobject_cast<QFrame*>(children.front()), nullptr);
   EXPECT_EQ(children.front()->geometry(), _window.rect());
   for (QWidget* element : elements()) {
-    // The file-name field sits on a line of its own with "Procházet…".
+    // The file-name field sits on a line of its own with "Procházet…", the
+    // format on one with the language.
     QWidget* parent = element->parentWidget();
-    if (element == _window.output_entry()) parent = parent->parentWidget();
+    if (element == _window.output_entry() ||
+        element == _window.format_choice()) {
+      parent = parent->parentWidget();
+    }
     EXPECT_EQ(parent, children.front());
   }
   _window.resize(640, 400);
@@ -220,10 +273,11 @@ TEST_F(MainWindowLayout, PacksTheElementsTopToBottom) {
     const char* name;
     QSize size;
   };
+  const QSize initial = _window.size();
   const std::vector<SizeCase> cases = {
-      {"initial", QSize(500, 250)},
-      {"taller", QSize(500, 450)},
-      {"wider and taller", QSize(700, 450)},
+      {"initial", initial},
+      {"taller", initial + QSize(0, 200)},
+      {"wider and taller", initial + QSize(200, 200)},
   };
   int extra_at_initial_size = 0;
   for (const SizeCase& c : cases) {
@@ -259,7 +313,7 @@ TEST_F(MainWindowLayout, PacksTheElementsTopToBottom) {
     EXPECT_GT(browse.x(), output.x() + output.width());
     EXPECT_EQ(browse.x() + browse.width(), width - 20);
     EXPECT_NEAR(browse.center().y(), output.center().y(), 1);
-    const QRect button = r[4];
+    const QRect button = r[5];
     EXPECT_EQ(button.width(), _window.generate_button()->sizeHint().width());
     EXPECT_NEAR(button.x() + button.width() / 2.0, width / 2.0, 1.0);
 
@@ -274,12 +328,13 @@ TEST_F(MainWindowLayout, PacksTheElementsTopToBottom) {
     EXPECT_GE(half_extra, 0);
     EXPECT_NEAR(gap(1) - 10, half_extra, 1);
     EXPECT_NEAR(gap(2) - 10, half_extra, 1);
-    EXPECT_NEAR(gap(3) - 25, half_extra, 1);
+    EXPECT_NEAR(gap(3) - 10, half_extra, 1);
+    EXPECT_EQ(gap(4), 25);
     for (std::size_t i = 0; i + 1 < r.size(); ++i) {
       EXPECT_LT(r[i].bottom(), r[i + 1].top()) << "element " << i;
     }
 
-    if (c.size == QSize(500, 250)) {
+    if (c.size == initial) {
       extra_at_initial_size = half_extra;
     } else {
       // 200 more pixels: 100 more for each field's slot, 50 on each side.
@@ -575,6 +630,9 @@ class GenerateSrt : public ::testing::Test {
     _window.retrieval = [this](const std::string&) { return _transcript; };
     QSettings().clear();  // no folder from an earlier test
   }
+  // The choices made here are not the next test's windows' (made before
+  // its SetUp).
+  void TearDown() override { QSettings().clear(); }
 
   // Fills the fields, presses the button and returns the boxes shown.
   std::vector<ShownBox> press(const std::string& video_url,
@@ -1555,3 +1613,231 @@ TEST_F(Playlist, ZastavitAbandonsASingleVideoAtOnce) {
 }
 
 }  // namespace
+
+// ------------------------------------------------- the format and language
+
+// Index of the choices in their lists.
+constexpr int SRT = 0;
+constexpr int WEBVTT = 1;
+constexpr int TEXT = 2;
+constexpr int CZECH = 0;
+constexpr int ENGLISH = 2;
+
+// Both choices are kept beside the folder and come back in the next run;
+// what this program does not know comes back as SRT and Czech.
+TEST_F(GenerateSrt, ChoicesAreRememberedForTheNextRun) {
+  EXPECT_EQ(_window.format_choice()->currentIndex(), SRT);
+  EXPECT_EQ(_window.language_choice()->currentIndex(), CZECH);
+  EXPECT_EQ(_window.settings().format, front_end::SubtitleFormat::srt);
+  EXPECT_EQ(_window.settings().languages.codes(),
+            std::vector<std::string>{"cs"});
+
+  _window.format_choice()->setCurrentIndex(WEBVTT);
+  _window.language_choice()->setCurrentIndex(ENGLISH);
+  {
+    ScriptedWindow next_run;
+    EXPECT_EQ(next_run.format_choice()->currentText(),
+              QStringLiteral("WebVTT (web, Moodle)"));
+    EXPECT_EQ(next_run.language_choice()->currentText(),
+              QStringLiteral("angličtina"));
+    EXPECT_EQ(next_run.settings().format, front_end::SubtitleFormat::vtt);
+    EXPECT_EQ(next_run.settings().languages.codes(),
+              std::vector<std::string>{"en"});
+    EXPECT_EQ(next_run.settings().translation, front_end::Translation::ask);
+    next_run.format_choice()->setCurrentIndex(TEXT);
+  }
+  EXPECT_EQ(ScriptedWindow().format_choice()->currentIndex(), TEXT);
+
+  QSettings().setValue(QStringLiteral("subtitles/format"),
+                       QStringLiteral("docx"));
+  QSettings().setValue(QStringLiteral("subtitles/language"),
+                       QStringLiteral("EN"));
+  ScriptedWindow unknown;
+  EXPECT_EQ(unknown.format_choice()->currentIndex(), SRT);
+  EXPECT_EQ(unknown.language_choice()->currentIndex(), CZECH);
+}
+
+// A name typed with one of the three suffixes takes the format's; other
+// names are the user's. While the field holds a playlist's folder, the
+// file name kept aside follows, not the folder.
+TEST_F(GenerateSrt, ChangingTheFormatChangesTheSuffixOfTheName) {
+  struct Case {
+    const char* name;
+    QString typed;
+    int from;
+    int to;
+    QString shown;
+  };
+  const std::vector<Case> cases = {
+      {"SRT to WebVTT", QStringLiteral("Přednáška 3.srt"), SRT, WEBVTT,
+       QStringLiteral("Přednáška 3.vtt")},
+      {"WebVTT to text", QStringLiteral("/data/kurz.vtt"), WEBVTT, TEXT,
+       QStringLiteral("/data/kurz.txt")},
+      {"text to SRT", QStringLiteral("kurz.txt"), TEXT, SRT,
+       QStringLiteral("kurz.srt")},
+      {"a suffix of another kind", QStringLiteral("kurz.mp4"), SRT, WEBVTT,
+       QStringLiteral("kurz.mp4")},
+      {"no suffix", QStringLiteral("kurz"), SRT, TEXT, QStringLiteral("kurz")},
+      {"letters case differs", QStringLiteral("kurz.SRT"), SRT, WEBVTT,
+       QStringLiteral("kurz.SRT")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    _window.format_choice()->setCurrentIndex(c.from);
+    _window.output_entry()->setText(c.typed);
+    _window.format_choice()->setCurrentIndex(c.to);
+    EXPECT_EQ(_window.output_entry()->text(), c.shown);
+  }
+
+  _window.format_choice()->setCurrentIndex(SRT);
+  _window.url_entry()->setText(QString::fromStdString(VIDEO_URL));
+  _window.output_entry()->setText(QStringLiteral("prednaska.srt"));
+  _window.url_entry()->setText(
+      QStringLiteral("https://www.youtube.com/playlist?list=PLkurz"));
+  _window.output_entry()->setText(QStringLiteral("/data/kurz.srt"));
+  _window.format_choice()->setCurrentIndex(WEBVTT);
+  EXPECT_EQ(_window.output_entry()->text(), QStringLiteral("/data/kurz.srt"));
+  _window.url_entry()->setText(QString::fromStdString(VIDEO_URL));
+  EXPECT_EQ(_window.output_entry()->text(), QStringLiteral("prednaska.vtt"));
+}
+
+// The save dialog proposes the video's title with the format's suffix, and
+// a name chosen without it gets it in the field.
+TEST_F(GenerateSrt, SaveDialogFollowsTheFormat) {
+  auto service = std::make_shared<ScriptedService>();
+  ScriptedWindow window(service);
+  window.retrieval = [this](const std::string&) { return _transcript; };
+  window.format_choice()->setCurrentIndex(WEBVTT);
+  window.dialog_answer =
+      QString::fromStdString((_directory / "notes").string());
+  window.url_entry()->setText(QString::fromStdString(VIDEO_URL));
+  click_and_wait(window);
+  ASSERT_EQ(window.dialog_proposals.size(), 1u);
+  EXPECT_TRUE(window.dialog_proposals[0].endsWith(QStringLiteral(".vtt")))
+      << window.dialog_proposals[0].toStdString();
+  const fs::path written = _directory / "notes.vtt";
+  EXPECT_EQ(window.output_entry()->text(),
+            QString::fromStdString(written.string()));
+}
+
+// The real dialog: its filter and its suffix are the format's.
+TEST_F(GenerateSrt, SaveDialogsFilterIsTheFormats) {
+  class RealDialogWindow : public MainWindow {
+   public:
+    std::optional<QString> open_dialog(const QString& proposal) {
+      return MainWindow::choose_output_file(proposal);
+    }
+  };
+  struct Case {
+    int format;
+    QString filter;
+    QString suffix;
+  };
+  for (const Case& c : {
+           Case{SRT, QStringLiteral("Titulky SRT (*.srt)"),
+                QStringLiteral("srt")},
+           Case{WEBVTT, QStringLiteral("Titulky WebVTT (*.vtt)"),
+                QStringLiteral("vtt")},
+           Case{TEXT, QStringLiteral("Přepis (*.txt)"), QStringLiteral("txt")},
+       }) {
+    SCOPED_TRACE(c.suffix.toStdString());
+    RealDialogWindow window;
+    window.format_choice()->setCurrentIndex(c.format);
+    QStringList filters;
+    QString suffix;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        if (dialog == nullptr || !dialog->isVisible()) continue;
+        filters = dialog->nameFilters();
+        suffix = dialog->defaultSuffix();
+        dialog->reject();
+      }
+    });
+    poll.start(10);
+    EXPECT_EQ(window.open_dialog(QString::fromStdString(
+                  (_directory / ("kurz." + c.suffix.toStdString())).string())),
+              std::nullopt);
+    EXPECT_EQ(filters, QStringList{c.filter});
+    EXPECT_EQ(suffix, c.suffix);
+  }
+}
+
+// English chosen: the question and the box name English captions; Czech
+// chosen, the same video's texts are those Czech has always had.
+TEST_F(GenerateSrt, EnglishChosenAsksAboutEnglishCaptions) {
+  auto service = std::make_shared<test_support::StandInService>();
+  service->description =
+      "{\"captionTracks\":[" +
+      test_support::caption_track("de", "German", "", true) +
+      "],\"translationLanguages\":["
+      "{\"languageCode\":\"en\",\"languageName\":{\"simpleText\":"
+      "\"English\"}},"
+      "{\"languageCode\":\"cs\",\"languageName\":{\"simpleText\":"
+      "\"Czech\"}}]}";
+  MainWindow window(service);
+  window.url_entry()->setText(QString::fromStdString(VIDEO_URL));
+  const fs::path output = _directory / "titulky.srt";
+  window.output_entry()->setText(QString::fromStdString(output.string()));
+
+  struct Case {
+    const char* name;
+    int language;
+    QString missing;
+  };
+  for (const Case& c :
+       {Case{"English", ENGLISH,
+             QStringLiteral("Video nemá anglické titulky.")},
+        Case{"Czech", CZECH, QStringLiteral("Video nemá české titulky.")}}) {
+    SCOPED_TRACE(c.name);
+    window.language_choice()->setCurrentIndex(c.language);
+    const auto boxes = click_and_wait(window, Answer::ne);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Titulky"));
+    EXPECT_EQ(boxes[0].summary,
+              c.missing + QStringLiteral(" Vytvořit je strojovým překladem z "
+                                         "jazyka „German“?"));
+    EXPECT_EQ(boxes[1].title, QStringLiteral("Chyba"));
+    EXPECT_EQ(boxes[1].summary, c.missing);
+    EXPECT_FALSE(fs::exists(output));
+  }
+
+  window.language_choice()->setCurrentIndex(ENGLISH);
+  const auto boxes = click_and_wait(window, Answer::ano);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].title, QStringLiteral("Hotovo"));
+  ASSERT_FALSE(service->calls().empty());
+  EXPECT_TRUE(service->calls().back().ends_with("&tlang=en"))
+      << service->calls().back();
+}
+
+// A playlist into a folder as WebVTT and English: each video's English
+// track, in files named with the language's code and the format's suffix.
+TEST_F(Playlist, ListTakesTheFormatAndTheLanguage) {
+  _service->description = test_support::caption_description(
+      test_support::caption_track("cs", "Czech") + "," +
+      test_support::caption_track("en", "English"));
+  DialogWindow& window = _list_window;
+  window.format_choice()->setCurrentIndex(WEBVTT);
+  window.language_choice()->setCurrentIndex(ENGLISH);
+  window.url_entry()->setText(_playlist_url);
+  window.output_entry()->setText(QString::fromStdString(_folder.string()));
+  const auto boxes = click_and_wait(window);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].summary.toStdString(),
+            "Uloženo 3 z 3 titulků do složky „" + _folder.string() + "“.");
+  std::size_t english = 0;
+  for (const std::string& call : _service->calls()) {
+    EXPECT_FALSE(call.starts_with("fetch cs ")) << call;
+    if (call.starts_with("fetch en ")) ++english;
+  }
+  EXPECT_EQ(english, 3u);
+  for (const char* name :
+       {"01 První.en.vtt", "02 Druhé úvod.en.vtt", "03 Třetí.en.vtt"}) {
+    SCOPED_TRACE(name);
+    const fs::path file = _folder / fs::u8path(name);
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_TRUE(read_file(file).starts_with("WEBVTT")) << read_file(file);
+  }
+}

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <random>
@@ -21,6 +22,7 @@
 #ifdef __unix__
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,13 +35,18 @@
 
 #include "platform/windows.hpp"
 #endif
+#ifdef __linux__
+#include "tests/support/subtitle_readers.hpp"
+#endif
 
 namespace {
 
 namespace fs = std::filesystem;
 using front_end::format_srt_time;
 using front_end::split_text;
+using front_end::SubtitleFormat;
 using front_end::write_srt;
+using front_end::write_subtitles;
 using sublimo::TranscriptEntry;
 
 std::string repeat(std::string_view piece, std::size_t count) {
@@ -1084,6 +1091,220 @@ TEST_F(WriteSrt, FileThatCannotGrowLeavesTheOldFileAsItWas) {
     EXPECT_EQ(names(), std::vector<std::string>{"titulky.srt"});
   }
   EXPECT_EQ(open_descriptors(), descriptors);
+}
+#endif
+
+// ------------------------------------------------------------ the formats
+
+constexpr SubtitleFormat FORMATS[] = {SubtitleFormat::srt, SubtitleFormat::vtt,
+                                      SubtitleFormat::txt};
+
+// Cues that try the formats' rules: markup, escapes, "-->", blank lines in
+// a text, starts out of order, equal starts and ends within a millisecond.
+std::vector<TranscriptEntry> tricky_cues() {
+  std::vector<TranscriptEntry> entries = worked_example();
+  const std::vector<TranscriptEntry> more = {
+      {"<i>Tom & Jerry</i> a<b", 10, 2},
+      {"<B>bold <u>under</b> rest</u> </i>x <font color=\"red\">red</font>", 12,
+       2},
+      {"a --> b\n\n-->\r\n\r\nc", 14, 1},
+      {"<i>open only", 15, 0.5},
+      {"A", 30, 1},
+      {"B", 20, 0.5},
+      {"C", 25, 1},
+      {"D", 40, 0},
+      {"E", 40, 1},
+      {"F", 50.0001, 0.0005},
+      {"&amp; &lt;v Bob&gt; <c.x>c</c> <00:00:01.000> \x01 \xff", 60, 1},
+  };
+  entries.insert(entries.end(), more.begin(), more.end());
+  return entries;
+}
+
+// Each format's file holds what format_subtitles composes, with the
+// platform's line ends (CR LF on Windows) and no byte-order mark.
+TEST_F(WriteSrt, EachFormatIsWrittenAsComposed) {
+  for (const SubtitleFormat format : FORMATS) {
+    SCOPED_TRACE(std::string(front_end::name_of(format)));
+    const std::string file =
+        path("titulky" + std::string(front_end::suffix_of(format)));
+    put(file, OLD_FILE);
+    write_subtitles(tricky_cues(), file, format);
+    const std::string bytes = read(file);
+    EXPECT_EQ(bytes,
+              native(front_end::format_subtitles(tricky_cues(), format)));
+    EXPECT_FALSE(bytes.starts_with("\xEF\xBB\xBF"));
+  }
+  EXPECT_EQ(names(), (std::vector<std::string>{"titulky.srt", "titulky.txt",
+                                               "titulky.vtt"}));
+}
+
+#ifdef __linux__
+// Transcripts made of pieces that try the formats' rules, at times that
+// overlap, repeat and fall within a millisecond.
+std::vector<std::vector<TranscriptEntry>> generated_transcripts() {
+  const std::vector<std::string> pieces = {
+      "<i>",     "</i>",           "<b>",       "</b>",
+      "<U>",     "</u>",           "<",         ">",
+      "&",       "&amp;",          "-->",       "--",
+      "\n",      "\n\n",           "\r\n",      " ",
+      "\t",      "slovo",          "Žluťoučký", "<font color='red'>",
+      "</font>", "<c.x>",          "<v Bob>",   "<ruby>",
+      "<rt>",    "<00:00:01.000>", "&lt;",      ";",
+      "#",       "\xE2\x80\xA8",   "\xff",      "\x01"};
+  std::mt19937 random(30);
+  std::vector<std::vector<TranscriptEntry>> transcripts;
+  for (int t = 0; t < 5; ++t) {
+    std::vector<TranscriptEntry> entries;
+    double time = 0;
+    for (int i = 0; i < 100; ++i) {
+      std::string text;
+      const int count = static_cast<int>(random() % 12);
+      for (int p = 0; p < count; ++p) text += pieces[random() % pieces.size()];
+      // Back in time now and then, or to the same time, or a pause.
+      const int step = static_cast<int>(random() % 10);
+      time = step == 0 ? time / 2 : step == 1 ? time : time + step * 0.7;
+      const double duration =
+          random() % 5 == 0 ? 0.0004 * (random() % 3) : 0.5 * (random() % 6);
+      entries.push_back({text, time, duration});
+    }
+    transcripts.push_back(std::move(entries));
+  }
+  return transcripts;
+}
+
+std::size_t cues_with_text(const std::vector<TranscriptEntry>& entries) {
+  return static_cast<std::size_t>(
+      std::count_if(entries.begin(), entries.end(), [](const auto& entry) {
+        return !front_end::split_text(entry.text).empty();
+      }));
+}
+
+// Every WebVTT file the writer makes passes the W3C's parser, strictly,
+// with a cue for each entry; ffmpeg reads the same cues from each SRT and
+// WebVTT file (it passes over an SRT cue without text).
+TEST_F(WriteSrt, OtherProgramsReadEveryCue) {
+  std::vector<std::vector<TranscriptEntry>> transcripts =
+      generated_transcripts();
+  transcripts.push_back(worked_example());
+  transcripts.push_back(tricky_cues());
+  std::vector<std::string> vtt_files;
+  for (std::size_t i = 0; i < transcripts.size(); ++i) {
+    const std::vector<TranscriptEntry>& entries = transcripts[i];
+    SCOPED_TRACE("transcript " + std::to_string(i));
+    const std::string vtt = path(std::to_string(i) + ".vtt");
+    const std::string srt = path(std::to_string(i) + ".srt");
+    write_subtitles(entries, vtt, SubtitleFormat::vtt);
+    write_subtitles(entries, srt, SubtitleFormat::srt);
+    vtt_files.push_back(vtt);
+    EXPECT_EQ(test_support::ffmpeg_cue_count(vtt), entries.size());
+    EXPECT_EQ(test_support::ffmpeg_cue_count(srt), cues_with_text(entries));
+  }
+  const std::vector<std::size_t> counts =
+      test_support::webvtt_cue_counts(vtt_files);
+  ASSERT_EQ(counts.size(), transcripts.size());
+  for (std::size_t i = 0; i < transcripts.size(); ++i) {
+    EXPECT_EQ(counts[i], transcripts[i].size()) << vtt_files[i];
+  }
+}
+#endif
+
+#ifdef __unix__
+// Runs `action` in a child process, acting as nobody there (when run as
+// root), and returns its exit status: 0 when what it expected happened.
+// A child keeps the user, the limits and the signals it changes to itself.
+int in_child(const std::function<int()>& action) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int status = 99;
+    try {
+      const ActingAsNobody nobody;
+      status = action();
+    } catch (...) {
+      status = 98;
+    }
+    ::_exit(status);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A file in a folder that takes no new file is written in place; what
+// fails before the writing itself leaves the old file byte for byte: a
+// time that cannot be written, and a new file larger than the process may
+// write (ulimit -f), which is refused before the old one is truncated.
+TEST_F(WriteSrt, InPlaceFallbackLeavesTheOldFileWholeOnFailure) {
+  std::vector<TranscriptEntry> nan_time = worked_example();
+  nan_time.push_back({"x", std::numeric_limits<double>::quiet_NaN(), 1});
+  std::vector<TranscriptEntry> large;
+  for (int i = 0; i < 5000; ++i) large.push_back({"slovo", i * 1.0, 1.0});
+  const std::string file = path("shared.srt");
+  put(file, OLD_FILE);
+  fs::permissions(from_utf8(file), fs::perms::all & ~fs::perms::owner_exec &
+                                       ~fs::perms::group_exec &
+                                       ~fs::perms::others_exec);
+  const auto write_bits =
+      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  fs::permissions(_folder, write_bits, fs::perm_options::remove);
+  if (!ActingAsNobody::may_enter(_folder)) {
+    fs::permissions(_folder, fs::perms::owner_write, fs::perm_options::add);
+    GTEST_SKIP() << "folder closed to nobody";
+  }
+  struct Case {
+    const char* name;
+    std::function<int()> action;
+  };
+  const Case cases[] = {
+      {"a time that cannot be written, in each format",
+       [&] {
+         for (const SubtitleFormat format : FORMATS) {
+           try {
+             write_subtitles(nan_time, file, format);
+             return 1;
+           } catch (const std::domain_error&) {
+           }
+         }
+         return 0;
+       }},
+      {"a file over the size limit",
+       [&] {
+         std::signal(SIGXFSZ, SIG_IGN);
+         rlimit limit{};
+         ::getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = 4096;
+         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+         try {
+           write_srt(large, file);
+           return 1;
+         } catch (const std::system_error& e) {
+           return e.code() == std::errc::file_too_large &&
+                          std::string(e.what()) ==
+                              "cannot write file " + file + ": File too large"
+                      ? 0
+                      : 3;
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(in_child(c.action), 0);
+    EXPECT_EQ(read(file), OLD_FILE);
+  }
+  // Within the limit, the same file is written in place.
+  EXPECT_EQ(in_child([&] {
+              rlimit limit{};
+              ::getrlimit(RLIMIT_FSIZE, &limit);
+              limit.rlim_cur = 4096;
+              if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+              write_subtitles(worked_example(), file, SubtitleFormat::vtt);
+              return 0;
+            }),
+            0);
+  fs::permissions(_folder, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(read(file),
+            front_end::format_subtitles(worked_example(), SubtitleFormat::vtt));
+  EXPECT_EQ(names(), std::vector<std::string>{"shared.srt"});
 }
 #endif
 

@@ -4,7 +4,8 @@
 // with its network pointed there) under Wine with several command lines,
 // and checks their exit statuses, standard output (UTF-8 paths through a
 // pipe) and the files written: Czech names from the command line and from
-// titles, CR LF line ends. The Windows build registers it with CTest.
+// titles, CR LF line ends, WebVTT (-f vtt) read by the W3C's parser and
+// ffmpeg. The Windows build registers it with CTest.
 //
 // Usage: cli_end_to_end_host WORK_FOLDER EMULATOR... WINDOWS_PROGRAM
 
@@ -20,6 +21,7 @@
 #include "tests/cli/child_process.hpp"
 #include "tests/sublimo/youtube_fixtures.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/subtitle_readers.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -34,6 +36,9 @@ using youtube_fixtures::json;
 const std::string EXPECTED_SRT =
     "1\r\n00:00:00,000 --> 00:00:02,500\r\nDobrý den\r\n\r\n"
     "2\r\n00:00:02,500 --> 00:00:05,500\r\nVítejte u přednášky\r\n\r\n";
+const std::string EXPECTED_VTT =
+    "WEBVTT\r\n\r\n00:00:00.000 --> 00:00:02.500\r\nDobrý den\r\n\r\n"
+    "00:00:02.500 --> 00:00:05.500\r\nVítejte u přednášky\r\n\r\n";
 
 const std::string HOSTILE_TITLE =
     "\x1b]0;PWNED\x07\x1b[31mRED \xC2\x9B"
@@ -169,6 +174,40 @@ int check(int argc, char** argv) {
     checks.expect(
         finished.output.find("\\Přednáška 1.srt\n") != std::string::npos,
         "list: standard output: " + finished.output);
+  }
+
+  // -f vtt: the suffix compared without regard to case, as Windows does;
+  // a name from a title gets ".vtt". Both files read by the W3C's parser
+  // and by ffmpeg, CR LF line ends and all.
+  {
+    const fs::path folder = work / "webvtt";
+    fs::create_directories(folder);
+    const std::string typed = windows_path(folder) + "/Lekce.VTT";
+    auto finished =
+        run(youtube.port(), {"-f", "vtt", "-o", typed,
+                             "https://www.youtube.com/watch?v=abcdefghij6"});
+    checks.expect(finished.status == 0, "-f vtt: " + described(finished));
+    checks.expect(finished.output == typed + "\n",
+                  "-f vtt: standard output: " + finished.output);
+    finished = run(youtube.port(),
+                   {"--format=vtt", "-i", "-", "-o", windows_path(folder)},
+                   "https://www.youtube.com/watch?v=abcdefghij7\r\n");
+    checks.expect(finished.status == 0, "-f vtt list: " + described(finished));
+    checks.expect(names_in(folder) ==
+                      std::set<std::string>{"Lekce.VTT", "Přednáška 7.vtt"},
+                  "-f vtt: not the two files expected");
+    std::vector<std::string> files;
+    for (const char* name : {"Lekce.VTT", "Přednáška 7.vtt"}) {
+      const fs::path file = folder / from_utf8(name);
+      checks.expect(read_file(file) == EXPECTED_VTT,
+                    std::string("-f vtt: ") + name + " differs");
+      checks.expect(test_support::ffmpeg_cue_count(file.string()) == 2,
+                    std::string("-f vtt: ffmpeg reads other cues in ") + name);
+      files.push_back(file.string());
+    }
+    checks.expect(test_support::webvtt_cue_counts(files) ==
+                      std::vector<std::size_t>{2, 2},
+                  "-f vtt: the W3C's parser refuses the files");
   }
 
   // Names Windows refuses: nothing fetched, exit 2.

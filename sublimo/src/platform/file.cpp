@@ -6,7 +6,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <mutex>
 #include <random>
+#include <set>
 
 #include "platform/file.hpp"
 #include "text/ascii.hpp"
@@ -15,14 +18,17 @@ namespace sublimo::detail {
 
 namespace {
 
-// Windows' device names. The superscript digits are UTF-8 ("¹²³"): Windows
-// reserves COM¹ to COM³ and LPT¹ to LPT³ as well.
-constexpr std::array<std::string_view, 28> DEVICE_NAMES = {
-    "CON",       "PRN",       "AUX",       "NUL",      "COM1",      "COM2",
-    "COM3",      "COM4",      "COM5",      "COM6",     "COM7",      "COM8",
-    "COM9",      "LPT1",      "LPT2",      "LPT3",     "LPT4",      "LPT5",
-    "LPT6",      "LPT7",      "LPT8",      "LPT9",     "COM\u00b9", "COM\u00b2",
-    "COM\u00b3", "LPT\u00b9", "LPT\u00b2", "LPT\u00b3"};
+// Windows' device names: COM0 to COM9 and LPT0 to LPT9 (with the
+// superscript digits "¹²³" in UTF-8 as well), and the console's CONIN$ and
+// CONOUT$.
+constexpr std::array<std::string_view, 32> DEVICE_NAMES = {
+    "CON",       "PRN",       "AUX",       "NUL",       "COM0",
+    "COM1",      "COM2",      "COM3",      "COM4",      "COM5",
+    "COM6",      "COM7",      "COM8",      "COM9",      "LPT0",
+    "LPT1",      "LPT2",      "LPT3",      "LPT4",      "LPT5",
+    "LPT6",      "LPT7",      "LPT8",      "LPT9",      "COM\u00b9",
+    "COM\u00b2", "COM\u00b3", "LPT\u00b9", "LPT\u00b2", "LPT\u00b3",
+    "CONIN$",    "CONOUT$"};
 
 constexpr std::string_view REFUSED_CHARACTERS = "<>:\"|?*";
 
@@ -55,6 +61,55 @@ bool is_device_name(std::string_view part) {
 }
 
 }  // namespace
+
+bool is_planted_link(const LinkPlace& place) {
+  return place.folder_sticky && place.folder_writable_by_others &&
+         place.link_owner != place.user &&
+         place.link_owner != place.folder_owner;
+}
+
+bool is_new_file_name(std::string_view name) {
+  constexpr std::string_view start = ".titulky-";
+  constexpr std::string_view end = ".tmp";
+  constexpr std::size_t digits = 8;
+  if (name.size() != start.size() + digits + end.size() ||
+      !name.starts_with(start) || !name.ends_with(end)) {
+    return false;
+  }
+  return std::all_of(
+      name.begin() + start.size(), name.begin() + start.size() + digits,
+      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+void remove_stale_new_files(const std::string& folder) {
+  // Looked at once per folder and run: a list puts hundreds of files into
+  // one folder, which may be a slow share.
+  static std::mutex mutex;
+  static std::set<std::string> seen;
+  {
+    const std::lock_guard lock(mutex);
+    if (!seen.insert(folder).second) return;
+  }
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::directory_iterator entries(
+      file_path(folder.empty() ? std::string(".") : folder), error);
+  if (error) return;
+  const auto oldest = fs::file_time_type::clock::now() - STALE_AFTER;
+  for (; entries != fs::directory_iterator(); entries.increment(error)) {
+    if (error) return;
+    const fs::directory_entry& entry = *entries;
+    const std::u8string name = entry.path().filename().u8string();
+    const std::string part(name.begin(), name.end());
+    const std::string path = folder + part;
+    if (!is_new_file_name(part) || !entry.is_regular_file(error) ||
+        !is_own_file(path) || entry.last_write_time(error) > oldest || error) {
+      error.clear();
+      continue;
+    }
+    remove_file(path);
+  }
+}
 
 std::string new_file_name() {
   // Unpredictable enough that two writers rarely meet; when they do, the

@@ -6,6 +6,7 @@
 // of replacing a file whole (a new file beside it, renamed over it).
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -52,6 +53,18 @@ bool windows_refuses_file_name(std::string_view path);
 // where those names are ordinary names.
 bool is_refused_file_name(std::string_view path);
 
+// `name` (UTF-8) in the form in which this platform's file systems compare
+// the names of one folder: on Windows upper-cased by the system's own
+// table, as NTFS compares names (Unicode simple case folding: "úvod" and
+// "ÚVOD" are one file); on Linux the name itself, byte for byte. Names
+// with equal keys are one file.
+std::string file_name_key(std::string_view name);
+
+// Which file `path` (UTF-8) names, symbolic links followed: equal texts
+// for two names of one file (its device or volume and its file number),
+// empty when there is no such file.
+std::string file_identity(const std::string& path);
+
 // ---- replacing a file whole ------------------------------------------------
 // A writer that must never leave half a file where a whole one was writes
 // a new file beside the target and renames it over the target once the
@@ -73,7 +86,9 @@ struct FileTarget {
   std::string path;
 };
 
-// What `path` names. On Windows, names it refuses
+// What `path` names. On Linux a symbolic link planted in a shared folder
+// (is_planted_link) is refused with std::system_error ("cannot open file
+// x: Permission denied"). On Windows, names it refuses
 // (windows_refuses_file_name) and names that are not valid UTF-8 count as
 // `other`, so that opening them gives the system's reason.
 FileTarget examine_file(const std::string& path);
@@ -105,6 +120,52 @@ void remove_file(const std::string& path) noexcept;
 // The last part of a new file's name: ".titulky-" and 8 random hex digits,
 // ".tmp". For create_file_beside on each platform.
 std::string new_file_name();
+
+// Whether `name` (a last part) is one new_file_name() makes.
+bool is_new_file_name(std::string_view name);
+
+// How long a new file may stay before it counts as left behind by a
+// writer that was killed (a power cut, kill -9).
+inline constexpr std::chrono::hours STALE_AFTER{24};
+
+// Removes from `folder` (empty, or ending in a separator) the new files
+// (is_new_file_name) of this user last written more than STALE_AFTER ago.
+// Failures are not reported. Looks at each folder once per process;
+// create_file_beside calls it.
+void remove_stale_new_files(const std::string& folder);
+
+// Removes the new files being written at this moment (made by
+// create_file_beside, not yet renamed or removed), for a handler that is
+// about to let the process end: the second Ctrl+C on Windows, whose
+// default handler ends the process without a signal. Async-signal-safe.
+void remove_new_files_now() noexcept;
+
+// Whether the file `path` belongs to the user running the program (on
+// Windows: always, the folder's permissions decide).
+bool is_own_file(const std::string& path);
+
+// Where a symbolic link lies, for the decision whether to follow it.
+struct LinkPlace {
+  bool folder_sticky;              // only owners may delete or rename
+  bool folder_writable_by_others;  // world-writable, as /tmp
+  unsigned folder_owner;
+  unsigned link_owner;
+  unsigned user;  // the effective user, who would follow it
+};
+
+// True for a link another user planted in a shared folder (sticky and
+// writable by all, as /tmp): owned neither by the user nor by the folder's
+// owner. The kernel's protected_symlinks refuses to follow such a link for
+// a plain open; examine_file refuses it too (std::system_error, "cannot
+// open file x: Permission denied"), never renaming onto its target.
+bool is_planted_link(const LinkPlace& place);
+
+// A signal that ends the program (SIGTERM, SIGHUP, the Ctrl+C that ends
+// it; on Windows the console's close, log-off and shut-down events) first
+// removes the new files create_file_beside made and that were not yet
+// renamed or removed. For tests: `hook` runs in replace_file before the
+// rename.
+void set_before_replace_for_testing(void (*hook)());
 
 // How this platform's paths read: Windows takes a backslash as a
 // separator as well as "/", and compares file names without regard to

@@ -8,9 +8,12 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cwchar>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/file.hpp"
@@ -88,7 +91,71 @@ std::string final_path(const std::wstring& path) {
   return "";
 }
 
+// ---- new files removed when the console closes -----------------------------
+// The new files being written, in fixed slots that the console's handler
+// (a thread of the system's) reads without allocating.
+constexpr std::size_t NEW_FILE_SLOTS = 16;
+constexpr std::size_t SLOT_UNITS = 32768;  // the longest \\?\ path
+enum SlotState : int { slot_free, slot_filling, slot_named };
+std::array<std::atomic<int>, NEW_FILE_SLOTS> slot_states{};
+std::array<std::array<wchar_t, SLOT_UNITS>, NEW_FILE_SLOTS> slot_names{};
+
+void (*before_replace_hook)() = nullptr;
+
+void remember_new_file(const std::wstring& name) {
+  if (name.size() >= SLOT_UNITS) return;
+  for (std::size_t i = 0; i < NEW_FILE_SLOTS; ++i) {
+    int expected = slot_free;
+    if (!slot_states[i].compare_exchange_strong(expected, slot_filling)) {
+      continue;
+    }
+    std::wmemcpy(slot_names[i].data(), name.c_str(), name.size() + 1);
+    slot_states[i].store(slot_named);
+    return;
+  }
+}
+
+void forget_new_file(const std::wstring& name) {
+  for (std::size_t i = 0; i < NEW_FILE_SLOTS; ++i) {
+    if (slot_states[i].load() == slot_named && name == slot_names[i].data()) {
+      slot_states[i].store(slot_free);
+      return;
+    }
+  }
+}
+
+// The console is closing, or the user logging off, or the system shutting
+// down: the process ends after this returns. Ctrl+C and Ctrl+Break are the
+// program's own to handle.
+BOOL WINAPI on_console_ending(DWORD event) {
+  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT ||
+      event == CTRL_SHUTDOWN_EVENT) {
+    remove_new_files_now();
+  }
+  return FALSE;  // the next handler, and in the end the system, goes on
+}
+
+void catch_console_ending() {
+  static std::once_flag once;
+  std::call_once(once,
+                 [] { ::SetConsoleCtrlHandler(on_console_ending, TRUE); });
+}
+
 }  // namespace
+
+void remove_new_files_now() noexcept {
+  for (std::size_t i = 0; i < NEW_FILE_SLOTS; ++i) {
+    if (slot_states[i].load() == slot_named) {
+      ::DeleteFileW(slot_names[i].data());
+    }
+  }
+}
+
+void set_before_replace_for_testing(void (*hook)()) {
+  before_replace_hook = hook;
+}
+
+bool is_own_file(const std::string&) { return true; }
 
 FilePtr open_file(const std::string& path, const char* mode,
                   std::error_code& error) {
@@ -114,6 +181,39 @@ std::filesystem::path file_path(const std::string& path) {
 
 bool is_refused_file_name(std::string_view path) {
   return windows_refuses_file_name(path);
+}
+
+std::string file_name_key(std::string_view name) {
+  if (!is_valid_utf8(name)) return std::string(name);
+  const std::wstring wide = to_utf16(name);
+  if (wide.empty()) return {};
+  // The invariant locale's upper case is the file system's: one UTF-16
+  // unit for one, independent of the user's language.
+  const int size = static_cast<int>(wide.size());
+  const int needed =
+      ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(),
+                      size, nullptr, 0, nullptr, nullptr, 0);
+  if (needed <= 0) return std::string(name);
+  std::wstring upper(static_cast<std::size_t>(needed), L'\0');
+  if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(),
+                      size, upper.data(), needed, nullptr, nullptr, 0) <= 0) {
+    return std::string(name);
+  }
+  return to_utf8(upper);
+}
+
+std::string file_identity(const std::string& path) {
+  if (!is_valid_utf8(path)) return {};
+  const Handle handle(::CreateFileW(
+      system_path(to_utf16(path)).c_str(), 0,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (handle.get() == INVALID_HANDLE_VALUE) return {};
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(handle.get(), &information)) return {};
+  return std::to_string(information.dwVolumeSerialNumber) + ":" +
+         std::to_string(information.nFileIndexHigh) + ":" +
+         std::to_string(information.nFileIndexLow);
 }
 
 FileTarget examine_file(const std::string& path) {
@@ -166,6 +266,8 @@ bool may_write_file(const std::string& path, std::error_code& error) {
 FilePtr create_file_beside(const std::string& beside, const char* mode,
                            std::string& created, std::error_code& error) {
   const std::string folder = folder_of(beside);
+  remove_stale_new_files(folder);
+  catch_console_ending();
   const std::wstring wide_mode(mode,
                                mode + std::char_traits<char>::length(mode));
   constexpr int ATTEMPTS = 100;
@@ -192,6 +294,7 @@ FilePtr create_file_beside(const std::string& beside, const char* mode,
       remove_file(name);
       return nullptr;
     }
+    remember_new_file(system_path(to_utf16(name)));
     created = std::move(name);
     return file;
   }
@@ -201,9 +304,11 @@ FilePtr create_file_beside(const std::string& beside, const char* mode,
 
 bool replace_file(const std::string& from, const std::string& to,
                   std::error_code& error) {
-  if (::MoveFileExW(system_path(to_utf16(from)).c_str(),
-                    system_path(to_utf16(to)).c_str(),
+  if (before_replace_hook != nullptr) before_replace_hook();
+  const std::wstring wide_from = system_path(to_utf16(from));
+  if (::MoveFileExW(wide_from.c_str(), system_path(to_utf16(to)).c_str(),
                     MOVEFILE_REPLACE_EXISTING)) {
+    forget_new_file(wide_from);
     return true;
   }
   error = last_error();
@@ -212,7 +317,9 @@ bool replace_file(const std::string& from, const std::string& to,
 
 void remove_file(const std::string& path) noexcept {
   try {
-    ::DeleteFileW(system_path(to_utf16(path)).c_str());
+    const std::wstring wide = system_path(to_utf16(path));
+    ::DeleteFileW(wide.c_str());
+    forget_new_file(wide);
   } catch (...) {
     // Only a name that is not UTF-8 throws, and no such file was made.
   }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -216,6 +217,58 @@ TEST_F(FileDialogs, SaveDialogProposesAndReturnsTheChosenPath) {
       EXPECT_EQ(*chosen, narrow(c.expected->native()));
     }
     EXPECT_TRUE(IsWindowEnabled(_owner));
+  }
+}
+
+// The dialog offers the chosen format's files, and the name chosen gets
+// that format's suffix unless it has it.
+TEST_F(FileDialogs, SaveDialogOffersTheFormatsFiles) {
+  using front_end::SubtitleFormat;
+  const fs::path folder = _directory / L"Kurz";
+  fs::create_directories(folder);
+  const std::string proposal = narrow((folder / L"Přednáška").native());
+  struct FormatCase {
+    const char* name;
+    SubtitleFormat format;
+    std::wstring typed;  // empty: the proposal accepted
+    std::wstring file_type;
+    fs::path expected;
+  };
+  const std::vector<FormatCase> cases = {
+      {"SRT", SubtitleFormat::srt, L"", L"Titulky SRT (*.srt)",
+       folder / L"Přednáška.srt"},
+      {"WebVTT", SubtitleFormat::vtt, L"", L"Titulky WebVTT (*.vtt)",
+       folder / L"Přednáška.vtt"},
+      {"text", SubtitleFormat::txt, L"", L"Přepis (*.txt)",
+       folder / L"Přednáška.txt"},
+      {"WebVTT, another suffix typed", SubtitleFormat::vtt, L"notes.srt",
+       L"Titulky WebVTT (*.vtt)", folder / L"notes.srt.vtt"},
+  };
+  for (const FormatCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::wstring> lists;
+    const DialogWatcher watcher([&](HWND dialog) {
+      // The file types' list shows the one type offered.
+      EnumChildWindows(
+          dialog,
+          [](HWND child, LPARAM found) {
+            if (class_of(child) == L"ComboBox") {
+              reinterpret_cast<std::vector<std::wstring>*>(found)->push_back(
+                  text_of(child));
+            }
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&lists));
+      const HWND field = file_name_field(dialog);
+      if (!c.typed.empty()) SetWindowTextW(field, c.typed.c_str());
+      PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    const std::optional<std::string> chosen =
+        choose_save_file(_owner, proposal, c.format);
+    EXPECT_NE(std::find(lists.begin(), lists.end(), c.file_type), lists.end())
+        << "lists seen: " << lists.size();
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, narrow(c.expected.native()));
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ LayoutMetrics segoe_ui_96() {
   m.field_width = 50 * 7 + 8;
   m.minimum_output_field_width = 40 * 7 + 8;
   m.browse_button = {75, 23};
+  m.format_label = {41, 16};
+  m.format_choice = {141, 23};
+  m.language_label = {34, 16};
+  m.language_choice = {100, 23};
   m.generate_button = {75, 23};
   m.progress_line_height = 16;
   m.progress_bar_height = 15;
@@ -65,6 +70,10 @@ LayoutMetrics segoe_ui_144() {
   m.field_width = 50 * 11 + 12;
   m.minimum_output_field_width = 40 * 11 + 12;
   m.browse_button = {113, 35};
+  m.format_label = {62, 24};
+  m.format_choice = {211, 35};
+  m.language_label = {51, 24};
+  m.language_choice = {150, 35};
   m.generate_button = {113, 35};
   m.progress_line_height = 24;
   m.progress_bar_height = 23;
@@ -80,6 +89,10 @@ LayoutMetrics tahoma_96() {
   m.field_width = 50 * 5 + 8;
   m.minimum_output_field_width = 40 * 5 + 8;
   m.browse_button = {75, 20};
+  m.format_label = {37, 13};
+  m.format_choice = {121, 21};
+  m.language_label = {30, 13};
+  m.language_choice = {86, 21};
   m.generate_button = {75, 20};
   m.progress_line_height = 13;
   m.progress_bar_height = 15;
@@ -95,6 +108,10 @@ LayoutMetrics large_font_96() {
   m.field_width = 50 * 14 + 10;
   m.minimum_output_field_width = 40 * 14 + 10;
   m.browse_button = {150, 39};
+  m.format_label = {80, 32};
+  m.format_choice = {260, 40};
+  m.language_label = {70, 32};
+  m.language_choice = {190, 40};
   m.generate_button = {110, 39};
   m.progress_line_height = 32;
   m.progress_bar_height = 15;
@@ -112,16 +129,18 @@ TEST(MinimumClientSize,
     Size with_progress;
   };
   const std::vector<MinimumCase> cases = {
-      // Idle 221 px high by nature; 221 + 20 + 16 + 5 + 15.
-      {"Segoe UI at 96 DPI", segoe_ui_96(), {500, 250}, {500, 277}},
-      // Idle 337; 337 + 30 + 24 + 8 + 23.
-      {"Segoe UI at 144 DPI", segoe_ui_144(), {750, 375}, {750, 422}},
-      // Idle 206; 206 + 20 + 13 + 5 + 15: Wine's font too needs more.
-      {"Tahoma at 96 DPI", tahoma_96(), {500, 250}, {500, 259}},
+      // Idle 221 px high by nature, and 5 + 23 + 5 for the row of choices:
+      // 254, more than 250; 254 + 20 + 16 + 5 + 15.
+      {"Segoe UI at 96 DPI", segoe_ui_96(), {500, 254}, {500, 310}},
+      // Idle 337 + 8 + 35 + 8; 388 + 30 + 24 + 8 + 23.
+      {"Segoe UI at 144 DPI", segoe_ui_144(), {750, 388}, {750, 473}},
+      // Idle 206 + 5 + 21 + 5; 237 + 20 + 13 + 5 + 15: Wine's font too
+      // needs more with the progress.
+      {"Tahoma at 96 DPI", tahoma_96(), {500, 250}, {500, 290}},
       // Across: 2 × 20 + (40 × 14 + 10) + 7 + 150, the file-name line being
-      // the widest; down: 2 × 20 + 2 × 32 + 2 × 39 + 8 × 5 + 39 + 2 × 20,
-      // and 20 + 32 + 5 + 15 more with the progress.
-      {"a large font", large_font_96(), {767, 301}, {767, 373}},
+      // the widest; down: 2 × 20 + 2 × 32 + 2 × 39 + 40 + 10 × 5 + 39 +
+      // 2 × 20, and 20 + 32 + 5 + 15 more with the progress.
+      {"a large font", large_font_96(), {767, 351}, {767, 423}},
   };
   for (const MinimumCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,9 +148,9 @@ TEST(MinimumClientSize,
     EXPECT_EQ(minimum_client_size(c.metrics, /*with_progress=*/true),
               c.with_progress);
   }
-  EXPECT_EQ(natural_client_size(large_font_96()), (Size{767, 301}));
+  EXPECT_EQ(natural_client_size(large_font_96()), (Size{767, 351}));
   EXPECT_EQ(natural_client_size(large_font_96(), /*with_progress=*/true),
-            (Size{767, 373}));
+            (Size{767, 423}));
 }
 
 // What every placement must satisfy, the fixed spaces given at 96 DPI.
@@ -169,6 +188,35 @@ void expect_placement(const WindowLayout& l, const LayoutMetrics& m,
   EXPECT_NEAR(l.browse_button.y + l.browse_button.height / 2.0,
               l.output_field.y + l.output_field.height / 2.0, 0.5);
 
+  // The row of choices below the file-name line: label, list, label, list
+  // from the left at their natural sizes, each centred on the row.
+  const int label_gap = scale(6, m.dpi);
+  const int choice_gap = scale(20, m.dpi);
+  EXPECT_EQ(l.format_label.x, padding);
+  EXPECT_EQ(l.format_choice.x, l.format_label.right() + label_gap);
+  EXPECT_EQ(l.language_label.x, l.format_choice.right() + choice_gap);
+  EXPECT_EQ(l.language_choice.x, l.language_label.right() + label_gap);
+  EXPECT_EQ((Size{l.format_label.width, l.format_label.height}),
+            m.format_label);
+  EXPECT_EQ((Size{l.format_choice.width, l.format_choice.height}),
+            m.format_choice);
+  EXPECT_EQ((Size{l.language_label.width, l.language_label.height}),
+            m.language_label);
+  EXPECT_EQ((Size{l.language_choice.width, l.language_choice.height}),
+            m.language_choice);
+  const int row_top = std::min({l.format_label.y, l.format_choice.y,
+                                l.language_label.y, l.language_choice.y});
+  const int row_bottom =
+      std::max({l.format_label.bottom(), l.format_choice.bottom(),
+                l.language_label.bottom(), l.language_choice.bottom()});
+  for (const Rect& r :
+       {l.format_label, l.format_choice, l.language_label, l.language_choice}) {
+    EXPECT_LE(std::abs((r.y - row_top) - (row_bottom - r.bottom())), 1);
+  }
+  EXPECT_EQ(
+      (with_progress ? l.progress_line.y : l.generate_button.y) - row_bottom,
+      text_pad + button_pad);
+
   // "Generuj": natural size, centred.
   EXPECT_EQ((Size{l.generate_button.width, l.generate_button.height}),
             m.generate_button);
@@ -205,8 +253,7 @@ void expect_placement(const WindowLayout& l, const LayoutMetrics& m,
   const int url_slot_top = l.url_label.bottom() + text_pad;
   const int url_slot_bottom = l.output_label.y - text_pad;
   const int output_slot_top = l.output_label.bottom() + text_pad;
-  const int output_slot_bottom =
-      (with_progress ? l.progress_line.y : l.generate_button.y) - button_pad;
+  const int output_slot_bottom = row_top - text_pad;
   const int url_share =
       url_slot_bottom - url_slot_top - m.field_height - 2 * text_pad;
   const int output_share =
@@ -230,28 +277,28 @@ TEST(LayOut, PlacesTheElementsAtEverySize) {
     bool with_progress;
   };
   const std::vector<LayoutCase> cases = {
-      {"Segoe UI, initial size", segoe_ui_96(), {500, 250}, false},
+      {"Segoe UI, initial size", segoe_ui_96(), {500, 254}, false},
       {"Segoe UI, taller", segoe_ui_96(), {500, 450}, false},
       {"Segoe UI, wider and taller", segoe_ui_96(), {700, 451}, false},
-      {"Segoe UI at 144 DPI, initial size", segoe_ui_144(), {750, 375}, false},
+      {"Segoe UI at 144 DPI, initial size", segoe_ui_144(), {750, 388}, false},
       {"Segoe UI at 144 DPI, larger", segoe_ui_144(), {1000, 700}, false},
       {"Tahoma, initial size", tahoma_96(), {500, 250}, false},
       {"Tahoma, larger", tahoma_96(), {640, 480}, false},
-      {"a large font, its minimum", large_font_96(), {767, 301}, false},
-      {"progress, Segoe UI, its minimum", segoe_ui_96(), {500, 277}, true},
+      {"a large font, its minimum", large_font_96(), {767, 351}, false},
+      {"progress, Segoe UI, its minimum", segoe_ui_96(), {500, 310}, true},
       {"progress, Segoe UI, taller", segoe_ui_96(), {500, 451}, true},
       {"progress, Segoe UI at 144 DPI, its minimum",
        segoe_ui_144(),
-       {750, 422},
+       {750, 473},
        true},
       {"progress, Segoe UI at 144 DPI, larger",
        segoe_ui_144(),
        {1000, 700},
        true},
-      {"progress, Tahoma, its minimum", tahoma_96(), {500, 259}, true},
+      {"progress, Tahoma, its minimum", tahoma_96(), {500, 290}, true},
       {"progress, a large font, its minimum",
        large_font_96(),
-       {767, 373},
+       {767, 423},
        true},
   };
   for (const LayoutCase& c : cases) {
@@ -275,23 +322,24 @@ TEST(LayOut, ProgressSitsBetweenTheFileLineAndTheButton) {
   };
   const std::vector<ProgressCase> cases = {
       // 25 + 16 + 10 + 23 + 10 + 16 + 10 = 110 for the file-name line,
-      // then 5 + 20 to the progress line, 5 to the bar, 20 to the button.
+      // 10 more to the row of choices (23 high), then 5 + 20 to the
+      // progress line, 5 to the bar, 20 to the button.
       {"Segoe UI at 96 DPI",
        segoe_ui_96(),
-       {500, 277},
+       {500, 310},
        {20, 110, 378, 23},
-       {20, 158, 460, 16},
-       {20, 179, 460, 15},
-       {212, 214, 75, 23}},
+       {20, 191, 460, 16},
+       {20, 212, 460, 15},
+       {212, 247, 75, 23}},
       // The same at 144 DPI: pads of 30, 8 (7.5 rounded up) and 30, the
       // gap beside "Procházet…" 11.
       {"Segoe UI at 144 DPI",
        segoe_ui_144(),
-       {750, 422},
+       {750, 473},
        {30, 169, 566, 35},
-       {30, 242, 690, 24},
-       {30, 274, 690, 23},
-       {318, 327, 113, 35}},
+       {30, 293, 690, 24},
+       {30, 325, 690, 23},
+       {318, 378, 113, 35}},
   };
   for (const ProgressCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -322,21 +370,23 @@ TEST(LayOut, ProgressInATallWindowLeavesTheButtonInPlace) {
 
 TEST(LayOut, ExtraHeightGoesToTheFieldsInEqualShares) {
   const LayoutMetrics m = segoe_ui_96();
-  const WindowLayout initial = lay_out({500, 250}, m);
-  const WindowLayout taller = lay_out({500, 450}, m);
+  const WindowLayout initial = lay_out({500, 254}, m);
+  const WindowLayout taller = lay_out({500, 454}, m);
   // 200 more pixels: 100 more for each field's slot, 50 on each side.
   EXPECT_EQ(taller.url_label, initial.url_label);
   EXPECT_EQ(taller.url_field.y, initial.url_field.y + 50);
   EXPECT_EQ(taller.output_label.y, initial.output_label.y + 100);
   EXPECT_EQ(taller.output_field.y, initial.output_field.y + 150);
+  EXPECT_EQ(taller.format_choice.y, initial.format_choice.y + 200);
   EXPECT_EQ(taller.generate_button.y, initial.generate_button.y + 200);
   // Wider: only the fields and what sits right of or centred on them move.
-  const WindowLayout wider = lay_out({700, 250}, m);
+  const WindowLayout wider = lay_out({700, 254}, m);
   EXPECT_EQ(wider.url_field.width, initial.url_field.width + 200);
   EXPECT_EQ(wider.output_field.width, initial.output_field.width + 200);
   EXPECT_EQ(wider.browse_button.x, initial.browse_button.x + 200);
   EXPECT_EQ(wider.generate_button.x, initial.generate_button.x + 100);
   EXPECT_EQ(wider.url_label, initial.url_label);
+  EXPECT_EQ(wider.language_choice, initial.language_choice);
 }
 
 TEST(LayOut, AtTheNaturalHeightOnlyThePadsSeparateTheElements) {
@@ -346,16 +396,18 @@ TEST(LayOut, AtTheNaturalHeightOnlyThePadsSeparateTheElements) {
   EXPECT_EQ(l.url_field.y - l.url_label.bottom(), 10);
   EXPECT_EQ(l.output_label.y - l.url_field.bottom(), 10);
   EXPECT_EQ(l.output_field.y - l.output_label.bottom(), 10);
-  EXPECT_EQ(l.generate_button.y - l.output_field.bottom(), 25);
+  EXPECT_EQ(l.format_choice.y - l.output_field.bottom(), 10);
+  EXPECT_EQ(l.generate_button.y - l.format_choice.bottom(), 25);
   EXPECT_EQ(natural.height - l.generate_button.bottom(), 40);
 }
 
 TEST(LayOut, BelowTheMinimumKeepsNaturalHeightsAndNoNegativeSizes) {
   const LayoutMetrics m = segoe_ui_96();
   const WindowLayout l = lay_out({100, 60}, m, /*with_progress=*/true);
-  for (const Rect& r :
-       {l.container, l.url_label, l.url_field, l.output_label, l.output_field,
-        l.browse_button, l.progress_line, l.progress_bar, l.generate_button}) {
+  for (const Rect& r : {l.container, l.url_label, l.url_field, l.output_label,
+                        l.output_field, l.browse_button, l.format_label,
+                        l.format_choice, l.language_label, l.language_choice,
+                        l.progress_line, l.progress_bar, l.generate_button}) {
     EXPECT_GE(r.width, 0);
     EXPECT_GE(r.height, 0);
   }

@@ -302,6 +302,10 @@ TEST_F(Win32WindowLayout, HasTheTitleControlsAndTexts) {
       {L"Static", L"Uložit jako:"},
       {L"Edit", L""},
       {L"Button", L"Procházet…"},
+      {L"Static", L"Formát:"},
+      {L"ComboBox", L"SRT (titulky)"},
+      {L"Static", L"Jazyk:"},
+      {L"ComboBox", L"čeština"},
       {L"Button", L"Generuj"},
   };
   std::vector<HWND> children;
@@ -322,7 +326,35 @@ TEST_F(Win32WindowLayout, HasTheTitleControlsAndTexts) {
   EXPECT_EQ(children[1], _window->url_entry());
   EXPECT_EQ(children[3], _window->output_entry());
   EXPECT_EQ(children[4], _window->browse_button());
-  EXPECT_EQ(children[5], _window->generate_button());
+  EXPECT_EQ(children[6], _window->format_choice());
+  EXPECT_EQ(children[8], _window->language_choice());
+  EXPECT_EQ(children[9], _window->generate_button());
+  // The lists' items, in their order.
+  const auto items = [](HWND list) {
+    std::vector<std::string> texts;
+    const auto count = SendMessageW(list, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      std::wstring text(
+          static_cast<std::size_t>(SendMessageW(list, CB_GETLBTEXTLEN, i, 0)),
+          L'\0');
+      SendMessageW(list, CB_GETLBTEXT, i,
+                   reinterpret_cast<LPARAM>(text.data()));
+      texts.push_back(narrow(text));
+    }
+    return texts;
+  };
+  EXPECT_EQ(items(_window->format_choice()),
+            (std::vector<std::string>{"SRT (titulky)", "WebVTT (web, Moodle)",
+                                      "Text (přepis bez časů)"}));
+  EXPECT_EQ(items(_window->language_choice()),
+            (std::vector<std::string>{
+                "čeština", "slovenština", "angličtina", "němčina", "polština",
+                "francouzština", "španělština", "italština", "ruština",
+                "ukrajinština", "maďarština", "vietnamština"}));
+  // Drop-down lists: the user picks, never types.
+  for (HWND list : {_window->format_choice(), _window->language_choice()}) {
+    EXPECT_EQ(GetWindowLongPtrW(list, GWL_STYLE) & 3, CBS_DROPDOWNLIST);
+  }
 }
 
 TEST_F(Win32WindowLayout, UsesTheSystemMessageFont) {
@@ -339,16 +371,21 @@ TEST_F(Win32WindowLayout, UsesTheSystemMessageFont) {
   EXPECT_EQ(_window->dpi(), static_cast<int>(GetDpiForWindow(_window->hwnd())));
 }
 
+// 500 × 250, or as tall as the elements need where the row of choices
+// takes more (Segoe UI: 254).
 TEST_F(Win32WindowLayout, OpensAtFiveHundredByTwoHundredFiftyAndNoSmaller) {
   const int dpi = _window->dpi();
+  const Size minimum =
+      front_end::win32::minimum_client_size(_window->layout_metrics());
+  EXPECT_EQ(minimum.width, scale(500, dpi));
+  EXPECT_GE(minimum.height, scale(250, dpi));
   // The client area, as the size of a Tk window is meant.
-  EXPECT_EQ(client_size(_window->hwnd()),
-            (Size{scale(500, dpi), scale(250, dpi)}));
+  EXPECT_EQ(client_size(_window->hwnd()), minimum);
 
   MINMAXINFO limits{};
   SendMessageW(_window->hwnd(), WM_GETMINMAXINFO, 0,
                reinterpret_cast<LPARAM>(&limits));
-  RECT frame{0, 0, scale(500, dpi), scale(250, dpi)};
+  RECT frame{0, 0, minimum.width, minimum.height};
   AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0,
                            static_cast<UINT>(dpi));
   EXPECT_EQ(limits.ptMinTrackSize.x, frame.right - frame.left);
@@ -357,8 +394,7 @@ TEST_F(Win32WindowLayout, OpensAtFiveHundredByTwoHundredFiftyAndNoSmaller) {
   // Sizing it smaller stops at the minimum; larger is taken as asked.
   SetWindowPos(_window->hwnd(), nullptr, 0, 0, 300, 100,
                SWP_NOMOVE | SWP_NOZORDER);
-  EXPECT_EQ(client_size(_window->hwnd()),
-            (Size{scale(500, dpi), scale(250, dpi)}));
+  EXPECT_EQ(client_size(_window->hwnd()), minimum);
   SetWindowPos(_window->hwnd(), nullptr, 0, 0, 900, 700,
                SWP_NOMOVE | SWP_NOZORDER);
   RECT window{};
@@ -412,6 +448,11 @@ TEST_F(Win32WindowLayout, MeasuresInTheMessageFontAndPlacesTheControls) {
     EXPECT_EQ(rect_in_parent(_window->output_entry()), l.output_field);
     EXPECT_EQ(rect_in_parent(_window->browse_button()), l.browse_button);
     EXPECT_EQ(rect_in_parent(_window->generate_button()), l.generate_button);
+    // The lists as they show closed.
+    EXPECT_EQ(rect_in_parent(_window->format_label()), l.format_label);
+    EXPECT_EQ(rect_in_parent(_window->format_choice()), l.format_choice);
+    EXPECT_EQ(rect_in_parent(_window->language_label()), l.language_label);
+    EXPECT_EQ(rect_in_parent(_window->language_choice()), l.language_choice);
     HWND label = GetWindow(_window->hwnd(), GW_CHILD);
     EXPECT_EQ(rect_in_parent(label), l.url_label);
 
@@ -468,19 +509,25 @@ TEST_F(Win32WindowLayout, FollowsTheMonitorsDpi) {
   EXPECT_EQ(rect_in_parent(_window->url_entry()), l.url_field);
   EXPECT_EQ(rect_in_parent(_window->generate_button()), l.generate_button);
   EXPECT_EQ(rect_in_parent(_window->url_entry()).x, 30);
+  EXPECT_EQ(rect_in_parent(_window->language_choice()), l.language_choice);
+  const Size minimum = front_end::win32::minimum_client_size(m);
+  EXPECT_EQ(minimum.width, 750);
+  EXPECT_GE(minimum.height, 375);
   MINMAXINFO limits{};
   SendMessageW(_window->hwnd(), WM_GETMINMAXINFO, 0,
                reinterpret_cast<LPARAM>(&limits));
-  RECT frame{0, 0, 750, 375};
+  RECT frame{0, 0, minimum.width, minimum.height};
   AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
   EXPECT_EQ(limits.ptMinTrackSize.x, frame.right - frame.left);
   EXPECT_EQ(limits.ptMinTrackSize.y, frame.bottom - frame.top);
 }
 
-TEST_F(Win32WindowLayout, TabRunsAddressFileNameBrowseGenerate) {
+TEST_F(Win32WindowLayout, TabRunsAddressFileNameBrowseChoicesGenerate) {
   const std::vector<HWND> order = {
-      _window->url_entry(), _window->output_entry(), _window->browse_button(),
-      _window->generate_button(), _window->url_entry()};
+      _window->url_entry(),       _window->output_entry(),
+      _window->browse_button(),   _window->format_choice(),
+      _window->language_choice(), _window->generate_button(),
+      _window->url_entry()};
   for (std::size_t i = 0; i + 1 < order.size(); ++i) {
     EXPECT_EQ(GetNextDlgTabItem(_window->hwnd(), order[i], FALSE), order[i + 1])
         << "after element " << i;
@@ -1468,6 +1515,194 @@ TEST_F(Win32Playlist, VideoOpenedFromAPlaylistAsksFirst) {
   EXPECT_EQ(read_file(typed), expected_contents());
   EXPECT_EQ(_window->folder_proposals.size(), 2u);
   EXPECT_FALSE(fs::exists(_folder));
+}
+
+// ------------------------------------------------- the format and language
+
+// Index of the choices in their lists.
+constexpr int SRT = 0;
+constexpr int WEBVTT = 1;
+constexpr int TEXT = 2;
+constexpr int CZECH = 0;
+constexpr int ENGLISH = 2;
+
+// Picks item `index` of a drop-down list as the user does: the list tells
+// its window.
+void choose(HWND list, int index) {
+  SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  SendMessageW(GetParent(list), WM_COMMAND,
+               MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(list));
+}
+
+LRESULT chosen(HWND list) { return SendMessageW(list, CB_GETCURSEL, 0, 0); }
+
+// Both choices are kept beside the folder and come back in the next run;
+// what this program does not know comes back as SRT and Czech.
+TEST_F(Win32Window, ChoicesAreRememberedForTheNextRun) {
+  EXPECT_EQ(chosen(_window->format_choice()), SRT);
+  EXPECT_EQ(chosen(_window->language_choice()), CZECH);
+  EXPECT_EQ(_window->settings().format, front_end::SubtitleFormat::srt);
+  EXPECT_EQ(_window->settings().languages.codes(),
+            std::vector<std::string>{"cs"});
+
+  choose(_window->format_choice(), WEBVTT);
+  choose(_window->language_choice(), ENGLISH);
+  const auto next_run = [&] {
+    _window.reset();
+    EXPECT_TRUE(take_quit());
+    _window = std::make_unique<ScriptedWindow>(_service);
+  };
+  next_run();
+  EXPECT_EQ(text_of(_window->format_choice()), L"WebVTT (web, Moodle)");
+  EXPECT_EQ(text_of(_window->language_choice()), L"angličtina");
+  EXPECT_EQ(_window->settings().format, front_end::SubtitleFormat::vtt);
+  EXPECT_EQ(_window->settings().languages.codes(),
+            std::vector<std::string>{"en"});
+  EXPECT_EQ(_window->settings().translation, front_end::Translation::ask);
+
+  RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\titulky", L"Format", REG_SZ,
+                  L"docx", 5 * sizeof(wchar_t));
+  RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\titulky", L"Language", REG_SZ,
+                  L"EN", 3 * sizeof(wchar_t));
+  next_run();
+  EXPECT_EQ(chosen(_window->format_choice()), SRT);
+  EXPECT_EQ(chosen(_window->language_choice()), CZECH);
+}
+
+// A name typed with one of the three suffixes takes the format's, as
+// Windows compares them (without regard to case); other names are the
+// user's. While the field holds a playlist's folder, the file name kept
+// aside follows, not the folder.
+TEST_F(Win32Window, ChangingTheFormatChangesTheSuffixOfTheName) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    int from;
+    int to;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"SRT to WebVTT", "Přednáška 3.srt", SRT, WEBVTT, "Přednáška 3.vtt"},
+      {"WebVTT to text", "D:\\kurz.vtt", WEBVTT, TEXT, "D:\\kurz.txt"},
+      {"text to SRT", "kurz.txt", TEXT, SRT, "kurz.srt"},
+      {"upper case", "kurz.SRT", SRT, WEBVTT, "kurz.vtt"},
+      {"a suffix of another kind", "kurz.mp4", SRT, WEBVTT, "kurz.mp4"},
+      {"no suffix", "kurz", SRT, TEXT, "kurz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    choose(_window->format_choice(), c.from);
+    set_text(_window->output_entry(), c.typed);
+    choose(_window->format_choice(), c.to);
+    EXPECT_EQ(narrow(text_of(_window->output_entry())), c.shown);
+  }
+
+  choose(_window->format_choice(), SRT);
+  set_text(_window->url_entry(), VIDEO_URL);
+  set_text(_window->output_entry(), "prednaska.srt");
+  set_text(_window->url_entry(),
+           "https://www.youtube.com/playlist?list=PLkurz");
+  set_text(_window->output_entry(), "D:\\kurz.srt");
+  choose(_window->format_choice(), WEBVTT);
+  EXPECT_EQ(narrow(text_of(_window->output_entry())), "D:\\kurz.srt");
+  set_text(_window->url_entry(), VIDEO_URL);
+  EXPECT_EQ(narrow(text_of(_window->output_entry())), "prednaska.vtt");
+}
+
+// The save dialog proposes a name with the format's suffix; the choices
+// rest while the work runs.
+TEST_F(Win32Window, SaveDialogFollowsTheFormatAndTheChoicesRestWhileBusy) {
+  choose(_window->format_choice(), WEBVTT);
+  set_text(_window->output_entry(), "prednaska.srt");  // typed, then pasted
+  click(_window->browse_button());
+  ASSERT_EQ(_window->dialog_proposals.size(), 1u);
+  EXPECT_TRUE(_window->dialog_proposals[0].ends_with("\\prednaska.vtt"))
+      << _window->dialog_proposals[0];
+
+  set_text(_window->url_entry(), VIDEO_URL);
+  set_text(_window->output_entry(), (_directory / "titulky.vtt").string());
+  _service->hold();
+  click(_window->generate_button());
+  ASSERT_TRUE(pump_until(_window->hwnd(), [&] { return _service->waiting(); }));
+  EXPECT_FALSE(IsWindowEnabled(_window->format_choice()));
+  EXPECT_FALSE(IsWindowEnabled(_window->language_choice()));
+  click(_window->generate_button());  // "Zastavit"
+  EXPECT_TRUE(IsWindowEnabled(_window->format_choice()));
+  EXPECT_TRUE(IsWindowEnabled(_window->language_choice()));
+}
+
+// English chosen: the question and the box name English captions; Czech
+// chosen, the same video's texts are those Czech has always had.
+TEST_F(Win32Window, EnglishChosenAsksAboutEnglishCaptions) {
+  _service->description =
+      "{\"captionTracks\":[" +
+      test_support::caption_track("de", "German", "", true) +
+      "],\"translationLanguages\":["
+      "{\"languageCode\":\"en\",\"languageName\":{\"simpleText\":"
+      "\"English\"}},"
+      "{\"languageCode\":\"cs\",\"languageName\":{\"simpleText\":"
+      "\"Czech\"}}]}";
+  const fs::path output = _directory / "titulky.srt";
+  set_text(_window->url_entry(), VIDEO_URL);
+  set_text(_window->output_entry(), output.string());
+  struct Case {
+    const char* name;
+    int language;
+    std::string missing;
+  };
+  for (const Case& c :
+       {Case{"English", ENGLISH, "Video nemá anglické titulky."},
+        Case{"Czech", CZECH, "Video nemá české titulky."}}) {
+    SCOPED_TRACE(c.name);
+    choose(_window->language_choice(), c.language);
+    const auto boxes = press_again(Answer::ne);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].title, "Titulky");
+    EXPECT_EQ(
+        boxes[0].summary,
+        c.missing + " Vytvořit je strojovým překladem z jazyka „German“?");
+    EXPECT_EQ(boxes[1].title, "Chyba");
+    EXPECT_EQ(boxes[1].summary, c.missing);
+    EXPECT_FALSE(fs::exists(output));
+  }
+
+  choose(_window->language_choice(), ENGLISH);
+  const auto boxes = press_again(Answer::ano);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].title, "Hotovo");
+  ASSERT_FALSE(_service->calls().empty());
+  EXPECT_TRUE(_service->calls().back().ends_with("&tlang=en"))
+      << _service->calls().back();
+}
+
+// A playlist into a folder as WebVTT and English: each video's English
+// track, in files named with the language's code and the format's suffix.
+TEST_F(Win32Playlist, ListTakesTheFormatAndTheLanguage) {
+  _service->description = test_support::caption_description(
+      test_support::caption_track("cs", "Czech") + "," +
+      test_support::caption_track("en", "English"));
+  choose(_window->format_choice(), WEBVTT);
+  choose(_window->language_choice(), ENGLISH);
+  set_text(_window->url_entry(), _playlist_url);
+  set_text(_window->output_entry(), folder());
+  const auto boxes = press_again();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].summary,
+            "Uloženo 3 z 3 titulků do složky „" + folder() + "“.");
+  std::size_t english = 0;
+  for (const std::string& call : _service->calls()) {
+    EXPECT_FALSE(call.starts_with("fetch cs ")) << call;
+    if (call.starts_with("fetch en ")) ++english;
+  }
+  EXPECT_EQ(english, 3u);
+  for (const wchar_t* name :
+       {L"01 První.en.vtt", L"02 Druhé úvod.en.vtt", L"03 Třetí.en.vtt"}) {
+    SCOPED_TRACE(narrow(name));
+    const fs::path file = _folder / name;
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_TRUE(read_file(file).starts_with("WEBVTT")) << read_file(file);
+  }
 }
 
 }  // namespace

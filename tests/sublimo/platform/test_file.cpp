@@ -10,6 +10,14 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -47,7 +55,13 @@ TEST(FileNames, WhatWindowsRefuses) {
       {"Czech name", "Přednáška č. 3.srt", false},
       {"device name inside a longer name", "console.srt", false},
       {"COM10", "COM10.srt", false},
-      {"COM0", "COM0.srt", false},
+      {"port zero", "COM0.srt", true},
+      {"printer port zero", "lpt0", true},
+      {"superscript printer port", "LPT\u00b3.txt", true},
+      {"console input", "CONIN$", true},
+      {"console output in another case", "conout$.srt", true},
+      {"console name without its dollar", "CONIN.srt", false},
+      {"superscript four is no port", "COM\u2074.srt", false},
       {"device name as a folder", "NUL\\a.srt", false},
       {"refused character in a folder", "a?b\\c.srt", false},
       {"dot in the middle", "a.b.srt", false},
@@ -96,6 +110,189 @@ TEST(FilePaths, LongPathIsWrittenAndRead) {
   }
   std::filesystem::remove_all(file_path(base.string()), error);
 }
+
+// A folder of its own for a test, removed at its end.
+class Folder {
+ public:
+  explicit Folder(const std::string& name)
+      : _path(std::filesystem::temp_directory_path() /
+              ("titulky-" + name + "-" +
+               std::to_string(std::chrono::steady_clock::now()
+                                  .time_since_epoch()
+                                  .count()))) {
+    std::filesystem::create_directories(_path);
+  }
+  ~Folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(_path, ignored);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  // The folder with its separator, or a file in it.
+  std::string operator/(const std::string& name) const {
+    return (_path / name).string();
+  }
+  const std::filesystem::path& path() const { return _path; }
+
+ private:
+  std::filesystem::path _path;
+};
+
+// Left behind by a writer killed long ago: removed when the next file goes
+// into the folder; a fresh one (another writer at work) and names not of
+// ours stay.
+TEST(NewFiles, StaleOnesAreRemovedWhenTheNextFileGoesIntoTheFolder) {
+  namespace fs = std::filesystem;
+  const Folder folder("stale");
+  const auto two_days_ago =
+      fs::file_time_type::clock::now() - std::chrono::hours(48);
+  const auto make = [&](const std::string& name, bool old) {
+    std::FILE* file = std::fopen((folder / name).c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    if (old) fs::last_write_time(folder / name, two_days_ago);
+  };
+  make(".titulky-0000abcd.tmp", true);
+  make(".titulky-0000beef.tmp", false);
+  make(".titulky-old.tmp", true);
+  make(".titulky-0000FFFF.tmp", true);
+  make("notes.tmp", true);
+  std::string created;
+  std::error_code error;
+  const sublimo::detail::FilePtr file = sublimo::detail::create_file_beside(
+      folder / "a.srt", "w", created, error);
+  ASSERT_TRUE(file) << error.message();
+  EXPECT_FALSE(fs::exists(folder / ".titulky-0000abcd.tmp"));
+  EXPECT_TRUE(fs::exists(folder / ".titulky-0000beef.tmp"));
+  EXPECT_TRUE(fs::exists(folder / ".titulky-old.tmp"));
+  EXPECT_TRUE(fs::exists(folder / ".titulky-0000FFFF.tmp"));
+  EXPECT_TRUE(fs::exists(folder / "notes.tmp"));
+  sublimo::detail::remove_file(created);
+}
+
+TEST(SymbolicLinks, APlantedOneIsOnlyOneOfAnotherUserInASharedFolder) {
+  using sublimo::detail::LinkPlace;
+  struct Case {
+    const char* name;
+    LinkPlace place;
+    bool planted;
+  };
+  constexpr unsigned user = 1000;
+  constexpr unsigned root = 0;
+  constexpr unsigned other = 1001;
+  const Case cases[] = {
+      {"another user's link in /tmp", {true, true, root, other, user}, true},
+      {"the user's own link in /tmp", {true, true, root, user, user}, false},
+      {"the folder owner's link", {true, true, other, other, user}, false},
+      {"a folder that is not sticky", {false, true, root, other, user}, false},
+      {"a sticky folder only its owner writes",
+       {true, false, root, other, user},
+       false},
+      {"root following another's link", {true, true, user, other, root}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(sublimo::detail::is_planted_link(c.place), c.planted);
+  }
+}
+
+#ifndef _WIN32
+// A link another user left in a shared folder is never followed; the
+// user's own is, to the file it leads to. Needs root to give a link
+// another owner.
+TEST(SymbolicLinks, APlantedLinkInASharedFolderIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant a link";
+  const Folder shared("shared");
+  const Folder home("home");
+  ASSERT_EQ(::chmod(shared.path().c_str(), 01777), 0);
+  const std::string bashrc = home / ".bashrc";
+  {
+    std::FILE* file = std::fopen(bashrc.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("export PATH\n", file);
+    std::fclose(file);
+  }
+  ASSERT_EQ(::symlink(bashrc.c_str(), (shared / "01 X.srt").c_str()), 0);
+  ASSERT_EQ(::symlink(bashrc.c_str(), (shared / "own.srt").c_str()), 0);
+  constexpr uid_t nobody = 65534;
+  ASSERT_EQ(::lchown((shared / "01 X.srt").c_str(), nobody, nobody), 0);
+  try {
+    sublimo::detail::examine_file(shared / "01 X.srt");
+    ADD_FAILURE() << "the planted link was followed";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code(), std::errc::permission_denied);
+    EXPECT_EQ(
+        std::string(e.what()),
+        "cannot open file " + (shared / "01 X.srt") + ": Permission denied");
+  }
+  const sublimo::detail::FileTarget own =
+      sublimo::detail::examine_file(shared / "own.srt");
+  EXPECT_EQ(own.kind, sublimo::detail::FileKind::regular);
+  EXPECT_EQ(own.path, bashrc);
+}
+
+// The new files (.titulky-*.tmp) in `folder`.
+std::vector<std::string> new_files_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".titulky-")) names.push_back(name);
+  }
+  return names;
+}
+
+// The second Ctrl+C of a program that caught the first (as the command
+// line does): its handler runs once, then the signal ends the program.
+bool first_interrupt_seen = false;
+extern "C" void on_first_interrupt(int) { first_interrupt_seen = true; }
+
+int ending_signal = 0;
+void end_by_signal() {
+  if (ending_signal == SIGINT) {
+    ::raise(SIGINT);
+    if (!first_interrupt_seen) ::_exit(3);
+  }
+  ::raise(ending_signal);
+  ::_exit(4);  // the signal did not end the process
+}
+
+// A signal that ends the program between the new file and the rename
+// leaves no new file behind, and ends the program as the signal would.
+TEST(NewFiles, ASignalBetweenTheNewFileAndTheRenameLeavesNone) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signal);
+    const Folder folder("signal");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (signal == SIGINT) {
+        struct sigaction action {};
+        action.sa_handler = on_first_interrupt;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        ::sigaction(SIGINT, &action, nullptr);
+      }
+      ending_signal = signal;
+      std::string created;
+      std::error_code error;
+      sublimo::detail::FilePtr file = sublimo::detail::create_file_beside(
+          folder / "a.srt", "w", created, error);
+      if (!file) ::_exit(2);
+      std::fputs("1\n", file.get());
+      file.reset();
+      sublimo::detail::set_before_replace_for_testing(end_by_signal);
+      sublimo::detail::replace_file(created, folder / "a.srt", error);
+      ::_exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_TRUE(new_files_in(folder.path()).empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "a.srt"));
+  }
+}
+#endif
 
 #ifdef _WIN32
 // Wine opens long paths in either form; Windows needs the \\?\ one, so the
