@@ -5,7 +5,8 @@
 #   cmake -DROOT=<the sublimo folder> -P cmake/check_layers.cmake
 #
 # Layers, lowest first: the records and failures of the public face
-# (include/sublimo/types.hpp, errors.hpp, playlist.hpp), which every layer
+# (include/sublimo/types.hpp, errors.hpp, failures.hpp, playlist.hpp),
+# which every layer
 # may name; src/text; the addresses that failure messages quote
 # (src/addresses.hpp); the sources of the records and failures
 # (src/types.cpp, src/playlist.cpp, src/errors.cpp, where the messages are
@@ -27,7 +28,7 @@ set(layer_names "records and failures" text addresses
 
 # The layer number of `path` (relative to ROOT), or -1 outside every layer.
 function(layer_of path out)
-  if(path MATCHES "^include/sublimo/(types|errors|playlist)\\.hpp$")
+  if(path MATCHES "^include/sublimo/(types|errors|failures|playlist)\\.hpp$")
     set(layer 0)
   elseif(path MATCHES "^src/text/")
     set(layer 1)

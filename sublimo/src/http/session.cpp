@@ -459,8 +459,18 @@ Response HttpSession::Impl::perform(const std::string& target, Slist headers,
     while (!description.empty() && description.back() == ' ') {
       description.pop_back();
     }
-    throw TransportError("cannot " + std::string(verb) + " " + final_url +
-                         ": " + description);
+    std::string text =
+        "cannot " + std::string(verb) + " " + final_url + ": " + description;
+    switch (code) {
+      case CURLE_COULDNT_RESOLVE_PROXY:
+      case CURLE_COULDNT_RESOLVE_HOST:
+      case CURLE_COULDNT_CONNECT:
+        throw NoConnection(std::move(text));
+      case CURLE_OPERATION_TIMEDOUT:
+        throw TransferStalled(std::move(text));
+      default:
+        throw TransportError(std::move(text));
+    }
   }
 
   Response response;
