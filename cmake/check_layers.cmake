@@ -64,6 +64,15 @@ foreach(file IN LISTS files)
   foreach(line IN LISTS lines)
     if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
       set(included "${CMAKE_MATCH_1}")
+      # The text and file helpers (textfs) are a library beneath this one;
+      # the public face names none of them.
+      if(included MATCHES "^textfs/")
+        if(file MATCHES "^include/")
+          string(APPEND problems "${file}: a public header includes "
+                                 "\"${included}\", which is not installed\n")
+        endif()
+        continue()
+      endif()
       if(included MATCHES "^sublimo/")
         set(target "include/${included}")
       else()

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file.hpp"
-#include "text/utf8.hpp"
+#include "textfs/file.hpp"
+#include "textfs/utf8.hpp"
 
 namespace front_end {
 

@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "front_end/cli/console.hpp"
-#include "platform/windows.hpp"
+#include "textfs/windows.hpp"
 
 namespace front_end::cli {
 

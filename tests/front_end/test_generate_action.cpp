@@ -44,8 +44,8 @@
 // them.
 #include "http/session.hpp"
 #include "platform/curl_library_missing.hpp"
-#include "platform/file.hpp"
 #include "text/number.hpp"
+#include "textfs/file.hpp"
 #include "youtube/timed_text.hpp"
 
 namespace front_end {

@@ -31,7 +31,7 @@
 
 #include <memory>
 
-#include "platform/windows.hpp"
+#include "textfs/windows.hpp"
 #endif
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "http/process_state.hpp"
 #include "http/response.hpp"
-#include "text/ascii.hpp"
+#include "textfs/ascii.hpp"
 
 namespace sublimo::detail {
 

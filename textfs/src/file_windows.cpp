@@ -13,9 +13,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/file.hpp"
-#include "platform/windows.hpp"
-#include "text/utf8.hpp"
+#include "textfs/file.hpp"
+#include "textfs/utf8.hpp"
+#include "textfs/windows.hpp"
 
 namespace sublimo::detail {
 

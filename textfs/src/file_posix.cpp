@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/file.hpp"
+#include "textfs/file.hpp"
 
 namespace sublimo::detail {
 

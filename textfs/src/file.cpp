@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <random>
 
-#include "platform/file.hpp"
-#include "text/ascii.hpp"
+#include "textfs/ascii.hpp"
+#include "textfs/file.hpp"
 
 namespace sublimo::detail {
 
