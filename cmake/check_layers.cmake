@@ -5,7 +5,8 @@
 #   cmake -DROOT=<the sublimo folder> -P cmake/check_layers.cmake
 #
 # Layers, lowest first: the records and failures of the public face
-# (include/sublimo/types.hpp, errors.hpp, playlist.hpp), which every layer
+# (include/sublimo/types.hpp, errors.hpp, failures.hpp, playlist.hpp),
+# which every layer
 # may name; src/text; the addresses that failure messages quote
 # (src/addresses.hpp); the sources of the records and failures
 # (src/types.cpp, src/playlist.cpp, src/errors.cpp, where the messages are
@@ -27,7 +28,7 @@ set(layer_names "records and failures" text addresses
 
 # The layer number of `path` (relative to ROOT), or -1 outside every layer.
 function(layer_of path out)
-  if(path MATCHES "^include/sublimo/(types|errors|playlist)\\.hpp$")
+  if(path MATCHES "^include/sublimo/(types|errors|failures|playlist)\\.hpp$")
     set(layer 0)
   elseif(path MATCHES "^src/text/")
     set(layer 1)
@@ -63,6 +64,15 @@ foreach(file IN LISTS files)
   foreach(line IN LISTS lines)
     if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
       set(included "${CMAKE_MATCH_1}")
+      # The text and file helpers (textfs) are a library beneath this one;
+      # the public face names none of them.
+      if(included MATCHES "^textfs/")
+        if(file MATCHES "^include/")
+          string(APPEND problems "${file}: a public header includes "
+                                 "\"${included}\", which is not installed\n")
+        endif()
+        continue()
+      endif()
       if(included MATCHES "^sublimo/")
         set(target "include/${included}")
       else()

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "text/ascii.hpp"
+#include "textfs/ascii.hpp"
 
 namespace front_end {
 

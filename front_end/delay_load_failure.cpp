@@ -13,7 +13,7 @@
 #include <exception>
 #include <system_error>
 
-#include "platform/windows.hpp"
+#include "textfs/windows.hpp"
 
 namespace front_end {
 

@@ -1,21 +1,13 @@
-// The table of failure summaries: the library's failures by class, its
-// platform failures (which pass through unwrapped) by their types, and the
-// action's own.
+// The table of failure summaries: the library's failures by class (its
+// family, and the transport's and the readers' failures beneath it), and
+// the action's own.
 #include "front_end/failures.hpp"
 
 #include <algorithm>
 #include <system_error>
 
-#include <nlohmann/json.hpp>
-
 #include "front_end/action_texts.hpp"
 #include "sublimo/sublimo.hpp"
-// The library's platform failures pass through unwrapped; their types tell
-// the boxes apart. Only this file names them.
-#include "http/session.hpp"
-#include "platform/curl_library_missing.hpp"
-#include "text/number.hpp"
-#include "youtube/timed_text.hpp"
 
 namespace front_end {
 
@@ -105,19 +97,17 @@ constexpr FailureSummary FAILURE_SUMMARIES[] = {
     // YouTubeRequestFailed, FailedToCreateConsentCookie and the rest.
     {is<sublimo::CouldNotRetrieveTranscript>,
      "YouTube odpověděl chybou. Zkuste to později."},
-    {is<sublimo::detail::AnswerTooLarge>,
-     "YouTube poslal neobvykle velkou odpověď.", FailureKind::connection},
+    {is<sublimo::AnswerTooLarge>, "YouTube poslal neobvykle velkou odpověď.",
+     FailureKind::connection},
     // No connection, name lookup, TLS, a transfer cut short or stalled.
-    {is<sublimo::detail::TransportError>,
+    {is<sublimo::TransportError>,
      "Nepodařilo se spojit s YouTube. Zkontrolujte připojení k internetu.",
      FailureKind::connection},
-    {is<sublimo::detail::CurlLibraryMissing>,
+    {is<sublimo::CurlLibraryMissing>,
      "Chybí knihovna libcurl; nainstalujte balíček libcurl4."},
-    // A page or document that does not read.
-    {is<nlohmann::json::exception>, UNREADABLE_ANSWER},
-    {is<sublimo::detail::XmlError>, UNREADABLE_ANSWER},
-    {is<sublimo::detail::MissingAttributeError>, UNREADABLE_ANSWER},
-    {is<sublimo::detail::NumberFormatError>, UNREADABLE_ANSWER},
+    // A page or document that does not read: XML, an attribute, a number,
+    // JSON.
+    {is<sublimo::UnreadableAnswer>, UNREADABLE_ANSWER},
 };
 constexpr std::string_view UNEXPECTED_FAILURE =
     "Při získávání titulků nastala neočekávaná chyba.";

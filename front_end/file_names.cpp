@@ -6,9 +6,9 @@
 #include <array>
 #include <string>
 
-#include "platform/file.hpp"
-#include "text/ascii.hpp"
-#include "text/utf8.hpp"
+#include "textfs/ascii.hpp"
+#include "textfs/file.hpp"
+#include "textfs/utf8.hpp"
 
 namespace front_end {
 

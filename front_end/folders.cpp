@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/file.hpp"
+#include "textfs/file.hpp"
 
 namespace front_end {
 

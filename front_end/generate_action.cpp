@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "front_end/folders.hpp"
-#include "text/utf8.hpp"
+#include "textfs/utf8.hpp"
 
 namespace front_end {
 

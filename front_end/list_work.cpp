@@ -13,8 +13,8 @@
 #include "front_end/file_names.hpp"
 #include "front_end/folders.hpp"
 #include "front_end/video_work.hpp"
-#include "platform/file.hpp"
-#include "text/utf8.hpp"
+#include "textfs/file.hpp"
+#include "textfs/utf8.hpp"
 
 namespace front_end {
 

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "text/utf8.hpp"
+#include "textfs/utf8.hpp"
 
 namespace front_end {
 

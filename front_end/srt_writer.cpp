@@ -11,7 +11,7 @@
 #include <sys/resource.h>
 #endif
 
-#include "platform/file.hpp"
+#include "textfs/file.hpp"
 
 namespace front_end {
 

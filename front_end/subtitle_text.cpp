@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "front_end/cue_markup.hpp"
-#include "text/utf8.hpp"
+#include "textfs/utf8.hpp"
 
 namespace front_end {
 

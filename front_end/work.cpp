@@ -8,8 +8,8 @@
 #include "front_end/failures.hpp"
 #include "front_end/folders.hpp"
 #include "front_end/shown_text.hpp"
-#include "platform/file.hpp"
-#include "text/utf8.hpp"
+#include "textfs/file.hpp"
+#include "textfs/utf8.hpp"
 
 namespace front_end {
 

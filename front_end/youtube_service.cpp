@@ -1,35 +1,27 @@
 // The video service of the program: YouTube through the sublimo package,
-// and lanes that keep one session for many videos.
+// and lanes that keep one client for many videos.
 #include <utility>
 
 #include "front_end/youtube_service.hpp"
-#include "http/session.hpp"
-#include "transcript_list_fetcher.hpp"
 
 namespace front_end {
 
 namespace {
 
-// One thread's run of many videos over one session: the connection stays
-// open from one video to the next, and the consent interstitial is passed
-// once. The cookie file is read with the first video, so that its
-// failures name a video as the facade's do.
+// One thread's run of many videos through one client: the connection
+// stays open from one video to the next, and the consent interstitial is
+// passed once. The client reads the cookie file with the first video, so
+// that its failures name a video as the facade's do.
 class YouTubeLane final : public CaptionService {
  public:
   explicit YouTubeLane(ServiceOptions options)
       : _options(std::move(options)),
-        _session(std::make_shared<sublimo::detail::HttpSession>()) {
-    _session->set_proxies(_options.proxies.value_or(sublimo::Proxies{}));
-  }
+        _client(sublimo::ClientSettings{_options.proxies, _options.cookies,
+                                        _options.preserve_formatting}) {}
 
   sublimo::TranscriptList list_transcripts(
       const std::string& video_id) override {
-    if (!_cookies_loaded && _options.cookies && !_options.cookies->empty()) {
-      _session->set_cookies(
-          sublimo::detail::_load_cookies(*_options.cookies, video_id));
-    }
-    _cookies_loaded = true;
-    return sublimo::detail::TranscriptListFetcher(_session).fetch(video_id);
+    return _client.list_transcripts(video_id);
   }
 
   std::vector<sublimo::TranscriptEntry> fetch(
@@ -48,8 +40,7 @@ class YouTubeLane final : public CaptionService {
 
  private:
   ServiceOptions _options;
-  std::shared_ptr<sublimo::detail::HttpSession> _session;
-  bool _cookies_loaded = false;
+  sublimo::Client _client;
 };
 
 }  // namespace

@@ -20,8 +20,8 @@ struct ServiceOptions {
 };
 
 // YouTube through the sublimo package. Each listing opens a session of its
-// own; a lane keeps one session (and its connection, and the consent
-// cookie once given) for all the videos it fetches.
+// own; a lane keeps one sublimo::Client (and its connection, and the
+// consent cookie once given) for all the videos it fetches.
 class YouTubeService final : public CaptionService {
  public:
   explicit YouTubeService(ServiceOptions options = {});

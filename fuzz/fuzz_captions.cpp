@@ -15,7 +15,7 @@
 #include "sublimo/errors.hpp"
 #include "sublimo/transcripts.hpp"
 #include "sublimo_internals.hpp"
-#include "text/utf8.hpp"
+#include "textfs/utf8.hpp"
 #include "transcript_list_fetcher.hpp"
 #include "youtube/player.hpp"
 #include "youtube/watch_page.hpp"

@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "http/cookie_file.hpp"
-#include "text/utf8.hpp"
+#include "textfs/utf8.hpp"
 
 namespace {
 

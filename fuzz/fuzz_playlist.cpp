@@ -15,7 +15,7 @@
 
 #include "sublimo/errors.hpp"
 #include "sublimo/playlist.hpp"
-#include "text/utf8.hpp"
+#include "textfs/utf8.hpp"
 #include "youtube/playlist_page.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "sublimo_internals.hpp"
 #include "text/number.hpp"
-#include "text/utf8.hpp"
+#include "textfs/utf8.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {

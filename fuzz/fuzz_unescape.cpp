@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "sublimo_internals.hpp"
-#include "text/utf8.hpp"
+#include "textfs/utf8.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {

@@ -17,8 +17,8 @@
 #include "front_end/cli/console.hpp"
 #include "front_end/cli/console_chunks.hpp"
 #include "front_end/delay_load_failure.hpp"
-#include "platform/file.hpp"
-#include "platform/windows.hpp"
+#include "textfs/file.hpp"
+#include "textfs/windows.hpp"
 
 namespace front_end::cli {
 

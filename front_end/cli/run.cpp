@@ -20,8 +20,8 @@
 #include "front_end/generate_action.hpp"
 #include "front_end/list_work.hpp"
 #include "front_end/shown_text.hpp"
-#include "platform/file.hpp"
-#include "text/utf8.hpp"
+#include "textfs/file.hpp"
+#include "textfs/utf8.hpp"
 
 namespace front_end::cli {
 

@@ -7,8 +7,8 @@
 #include "front_end/cli/console.hpp"
 #include "front_end/shown_text.hpp"
 #include "front_end/srt_writer.hpp"
-#include "text/ascii.hpp"
-#include "text/utf8.hpp"
+#include "textfs/ascii.hpp"
+#include "textfs/utf8.hpp"
 
 namespace front_end::cli {
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/windows.hpp"
+#include "textfs/windows.hpp"
 
 namespace front_end::win32 {
 

@@ -3,8 +3,8 @@
 // naming a file.
 #include "front_end/win32/wide_text.hpp"
 
-#include "platform/windows.hpp"
-#include "text/utf8.hpp"
+#include "textfs/utf8.hpp"
+#include "textfs/windows.hpp"
 
 namespace front_end::win32 {
 

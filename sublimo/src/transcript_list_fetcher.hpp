@@ -21,16 +21,6 @@ namespace sublimo::detail {
 class HttpSession;
 class PlayerCaptions;
 
-struct Cookie;
-
-// Loads the cookie file `cookies` for a session's store; `id` (a video's
-// or a playlist's) serves only the failures' messages. CookiePathInvalid,
-// CookiesInvalid, or the platform's failure for other read problems.
-std::vector<Cookie> _load_cookies(
-    const std::string& cookies, const std::string& id,
-    CouldNotRetrieveTranscript::Subject subject =
-        CouldNotRetrieveTranscript::Subject::video);
-
 class TranscriptListFetcher {
  public:
   explicit TranscriptListFetcher(std::shared_ptr<HttpSession> http_client);

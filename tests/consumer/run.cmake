@@ -1,7 +1,8 @@
 # Builds a project that uses the library from outside the tree, in a fresh
 # folder under WORK, and runs its programs:
 # - with BUILD, tests/consumer against the library of the build folder
-#   BUILD, installed into a fresh prefix (find_package);
+#   BUILD, installed into a fresh prefix (find_package): a program on the
+#   facade and one on a client;
 # - without it, tests/consumer_subdirectory, which adds the tree itself
 #   (add_subdirectory) and has a second program on the internals.
 #
@@ -30,6 +31,12 @@ run(${CMAKE_COMMAND} --build "${WORK}/build")
 run("${WORK}/build/consumer")
 if(NOT output MATCHES "^\\['cs', 'en'\\]: cannot get https://www\\.youtube\\.com/watch\\?v=Ab3_De6-Gh9: ")
   message(FATAL_ERROR "unexpected output of the consumer:\n${output}")
+endif()
+message(STATUS "${output}")
+run("${WORK}/build/client")
+set(refused "cannot get https://www\\.youtube\\.com/watch\\?v=")
+if(NOT output MATCHES "^Ab3_De6-Gh9: ${refused}Ab3_De6-Gh9: [^\n]*\nXy7_Zz1-Qq2: ${refused}Xy7_Zz1-Qq2: ")
+  message(FATAL_ERROR "unexpected output of the client program:\n${output}")
 endif()
 message(STATUS "${output}")
 if(NOT BUILD)

@@ -47,8 +47,8 @@
 // them.
 #include "http/session.hpp"
 #include "platform/curl_library_missing.hpp"
-#include "platform/file.hpp"
 #include "text/number.hpp"
+#include "textfs/file.hpp"
 #include "youtube/timed_text.hpp"
 
 namespace front_end {
@@ -1081,14 +1081,14 @@ TEST_F(Action, FailuresGiveTheirSummaryAndTheirTextAsTheDetail) {
       {"another member of the family",
        failure(sublimo::TranslationLanguageNotAvailable(id)), youtube_error},
       {"an answer too large",
-       failure(sublimo::detail::AnswerTooLarge(
+       failure(sublimo::AnswerTooLarge(
            "cannot get https://www.youtube.com/watch?v=Ab3_De6-Gh9: answer "
            "too large (more than 64 MiB)")),
        "YouTube poslal neobvykle velkou odpověď.",
        front_end::FailureKind::connection},
       {"libcurl missing",
-       failure(sublimo::detail::CurlLibraryMissing(
-           "cannot load libcurl.so.4: not found")),
+       failure(
+           sublimo::CurlLibraryMissing("cannot load libcurl.so.4: not found")),
        "Chybí knihovna libcurl; nainstalujte balíček libcurl4."},
       {"playlist unavailable",
        failure(
@@ -1101,20 +1101,20 @@ TEST_F(Action, FailuresGiveTheirSummaryAndTheirTextAsTheDetail) {
        "Adresa patří do mixu, který YouTube sestavuje sám; ten nelze načíst "
        "jako seznam videí."},
       {"transport",
-       failure(sublimo::detail::TransportError(
+       failure(sublimo::TransportError(
            "cannot get https://www.youtube.com/watch?v=Ab3_De6-Gh9: Couldn't "
            "resolve host name")),
        "Nepodařilo se spojit s YouTube. Zkontrolujte připojení k internetu.",
        front_end::FailureKind::connection},
-      {"malformed JSON", thrown_by([] {
-         [[maybe_unused]] const auto page =
-             nlohmann::json::parse("{\"captionTracks\":");
-       }),
+      {"malformed JSON",
+       failure(sublimo::JsonError(
+           "[json.exception.parse_error.101] parse error at line 1, column "
+           "18: syntax error while parsing value - unexpected end of input; "
+           "expected '[', '{', or a literal")),
        UNREADABLE},
-      {"JSON without a member", thrown_by([] {
-         [[maybe_unused]] const auto tracks =
-             nlohmann::json::parse("{}").at("captionTracks");
-       }),
+      {"JSON without a member",
+       failure(sublimo::JsonError(
+           "[json.exception.out_of_range.403] key 'captionTracks' not found")),
        UNREADABLE},
       {"malformed XML", thrown_by([] {
          (void)sublimo::detail::TranscriptParser().parse("<transcript><text>");
@@ -1534,7 +1534,7 @@ TEST_F(Action, AnAnswer429ToASingleVideoKeepsItsBox) {
 
 TEST_F(List, NothingSavedIsAnError) {
   _service->listing = [](const std::string& id) {
-    throw sublimo::detail::TransportError("cannot get " + id);
+    throw sublimo::TransportError("cannot get " + id);
   };
   const std::optional<MessageBox> box = run(playlist_url(), _folder);
   // The connection's failures are reported as such.

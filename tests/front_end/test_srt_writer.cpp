@@ -33,7 +33,7 @@
 
 #include <memory>
 
-#include "platform/windows.hpp"
+#include "textfs/windows.hpp"
 #endif
 #ifdef __linux__
 #include "tests/support/subtitle_readers.hpp"

@@ -1,5 +1,6 @@
 // Sublimo: the entry point of the retrieval package. Every operation opens
-// an HTTP session of its own; nothing is kept between calls.
+// an HTTP session of its own (a Client made for the call); nothing is kept
+// between calls. A run of many calls keeps one Client (sublimo/client.hpp).
 #pragma once
 
 #include <optional>

@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/file.hpp"
-#include "text/ascii.hpp"
-#include "text/utf8.hpp"
+#include "textfs/ascii.hpp"
+#include "textfs/file.hpp"
+#include "textfs/utf8.hpp"
 
 namespace sublimo::detail {
 

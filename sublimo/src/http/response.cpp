@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "platform/charset.hpp"
-#include "text/ascii.hpp"
-#include "text/utf8.hpp"
+#include "textfs/ascii.hpp"
+#include "textfs/utf8.hpp"
 
 namespace sublimo::detail {
 

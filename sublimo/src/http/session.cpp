@@ -14,7 +14,7 @@
 
 #include "http/process_state.hpp"
 #include "http/response.hpp"
-#include "text/ascii.hpp"
+#include "textfs/ascii.hpp"
 
 namespace sublimo::detail {
 
@@ -463,8 +463,24 @@ Response HttpSession::Impl::perform(const std::string& target, Slist headers,
     while (!description.empty() && description.back() == ' ') {
       description.pop_back();
     }
-    throw TransportError("cannot " + std::string(verb) + " " + final_url +
-                         ": " + description);
+    std::string text =
+        "cannot " + std::string(verb) + " " + final_url + ": " + description;
+    switch (code) {
+      case CURLE_COULDNT_RESOLVE_PROXY:
+      case CURLE_COULDNT_RESOLVE_HOST:
+      case CURLE_COULDNT_CONNECT:
+        throw NoConnection(std::move(text));
+      case CURLE_OPERATION_TIMEDOUT:
+        // Timed out before the transfer could begin (the TCP connection, a
+        // proxy's CONNECT, the TLS handshake): no connection was made.
+        if (get_info<curl_off_t>(h, CURLINFO_PRETRANSFER_TIME_T,
+                                 "the time to the transfer") == 0) {
+          throw NoConnection(std::move(text));
+        }
+        throw TransferStalled(std::move(text));
+      default:
+        throw TransportError(std::move(text));
+    }
   }
 
   Response response;

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "sublimo/failures.hpp"
 #include "sublimo/types.hpp"
 
 namespace sublimo::detail {
@@ -54,16 +55,13 @@ class HttpError : public std::runtime_error {
   long _status_code;
 };
 
-// A request that failed in transport (no connection, TLS, too many
-// redirects). Its text names the method and the address, then gives curl's
-// description: "cannot get https://www.youtube.com/loop: Maximum (30)
-// redirects followed" ("cannot post ..." for a POST). The address is the
-// one the failure happened at (after the redirects followed so far),
-// percent-encoded.
-class TransportError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// The transport's failures are public (sublimo/failures.hpp): a
+// TransportError, or one of its kinds NoConnection, TransferStalled and
+// AnswerTooLarge.
+using sublimo::AnswerTooLarge;
+using sublimo::NoConnection;
+using sublimo::TransferStalled;
+using sublimo::TransportError;
 
 // The most bytes an answer's body may hold once decoded: far above a
 // watch page (1 to 2 MB), far below what a compression bomb makes of a few
@@ -71,7 +69,7 @@ class TransportError : public std::runtime_error {
 inline constexpr std::size_t MAX_ANSWER_SIZE = std::size_t{64} << 20;
 
 // A transfer that moves less than a byte a second for this long has
-// stalled and fails with curl's "Operation too slow" (a TransportError).
+// stalled and fails with curl's "Operation too slow" (TransferStalled).
 // A slow answer that keeps moving has no limit on its total time.
 inline constexpr std::chrono::seconds LOW_SPEED_TIME{30};
 
@@ -80,14 +78,6 @@ inline constexpr std::chrono::seconds LOW_SPEED_TIME{30};
 // transfer has begun for LOW_SPEED_TIME to watch. Past it the request fails
 // with curl's time-out (a TransportError).
 inline constexpr std::chrono::seconds CONNECT_TIME{30};
-
-// An answer whose decoded body would grow past MAX_ANSWER_SIZE; the
-// transfer stops there. "cannot get https://www.youtube.com/watch?v=x:
-// answer too large (more than 64 MiB)".
-class AnswerTooLarge : public TransportError {
- public:
-  using TransportError::TransportError;
-};
 
 // Throws HttpError for a 4xx or 5xx status; otherwise does nothing.
 void raise_for_status(const Response& response);
@@ -137,8 +127,9 @@ class HttpSession {
   // converter does not know); bytes the charset cannot read become U+FFFD.
   // Throws TransportError, with the text "cannot get URL: " and curl's
   // description ("cannot get https://www.youtube.com/watch?v=x: Failed to
-  // connect to 127.0.0.1 port 443 after 0 ms: Couldn't connect to server");
-  // AnswerTooLarge, one of them, for a body that decodes to more than
+  // connect to 127.0.0.1 port 443 after 0 ms: Couldn't connect to server"),
+  // as NoConnection when no connection was made, TransferStalled for a
+  // stall, and AnswerTooLarge for a body that decodes to more than
   // MAX_ANSWER_SIZE bytes;
   // std::invalid_argument for a header name or value that holds a control
   // character, or a name with ':', ';' or a blank. An error status is

@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "platform/charset.hpp"
-#include "text/utf8.hpp"
+#include "textfs/utf8.hpp"
 
 namespace sublimo::detail {
 

@@ -11,9 +11,9 @@
 #include <system_error>
 
 #include "platform/charset.hpp"
-#include "platform/windows.hpp"
-#include "text/ascii.hpp"
-#include "text/utf8.hpp"
+#include "textfs/ascii.hpp"
+#include "textfs/utf8.hpp"
+#include "textfs/windows.hpp"
 
 namespace sublimo::detail {
 

@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "platform/curl_handles.hpp"
-#include "platform/file.hpp"
 #include "platform/tls.hpp"
+#include "textfs/file.hpp"
 
 namespace sublimo::detail {
 

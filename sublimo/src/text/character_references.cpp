@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "text/html_entities.hpp"
-#include "text/utf8.hpp"
+#include "textfs/utf8.hpp"
 
 namespace sublimo::detail {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <system_error>
 
-#include "text/ascii.hpp"
 #include "text/quote.hpp"
-#include "text/utf8.hpp"
+#include "textfs/ascii.hpp"
+#include "textfs/utf8.hpp"
 
 namespace sublimo::detail {
 

@@ -2,17 +2,15 @@
 // that no locale changes.
 #pragma once
 
-#include <stdexcept>
 #include <string_view>
+
+#include "sublimo/failures.hpp"
 
 namespace sublimo::detail {
 
-// The failure for a text that does not read as a number; its text quotes
-// the whole value as given: could not convert string to float: '1,5'
-class NumberFormatError : public std::invalid_argument {
- public:
-  using std::invalid_argument::invalid_argument;
-};
+// The failure for a text that does not read as a number is public
+// (sublimo/failures.hpp).
+using sublimo::NumberFormatError;
 
 // Accepted, after white space at both ends is dropped: an optional sign;
 // digits with at most one decimal point and at least one digit; an optional

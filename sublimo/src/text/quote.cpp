@@ -1,7 +1,7 @@
 // Python-style quoting of texts for messages.
 #include "text/quote.hpp"
 
-#include "text/utf8.hpp"
+#include "textfs/utf8.hpp"
 
 namespace sublimo::detail {
 

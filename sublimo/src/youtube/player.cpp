@@ -9,7 +9,7 @@
 
 #include "sublimo/errors.hpp"
 #include "text/quote.hpp"
-#include "text/utf8.hpp"
+#include "textfs/utf8.hpp"
 #include "youtube/address.hpp"
 #include "youtube/json.hpp"
 #include "youtube/request.hpp"

@@ -9,26 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "sublimo/failures.hpp"
 #include "sublimo/types.hpp"
 #include "text/regex.hpp"
 
 namespace sublimo::detail {
 
-// The failure of the XML reader: expat's text with the line and the column
-// (both counted from 1), e.g.
-//   malformed timed-text document: undefined entity (line 1, column 12)
-class XmlError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// A child with text that lacks the "start" attribute; the text names the
-// child by its position among the root's children, counted from 1:
-//   timed-text element 3 has no attribute 'start'
-class MissingAttributeError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// The parser's failures are public (sublimo/failures.hpp).
+using sublimo::MissingAttributeError;
+using sublimo::XmlError;
 
 // Reads the root's children in document order. A child's text is its
 // character data up to its first child element or its end (references

@@ -30,11 +30,11 @@
 #include "front_end/srt_writer.hpp"
 #include "front_end/win32/layout.hpp"
 #include "front_end/win32/wide_text.hpp"
-#include "platform/file.hpp"
 #include "sublimo/sublimo.hpp"
 #include "tests/front_end/stand_in_service.hpp"
 #include "tests/front_end/win32/window_test_support.hpp"
 #include "tests/support/files.hpp"
+#include "textfs/file.hpp"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "platform/windows.hpp"
+#include "textfs/windows.hpp"
 #endif
 
 namespace sublimo::detail {

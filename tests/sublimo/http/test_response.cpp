@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "text/utf8.hpp"
+#include "textfs/utf8.hpp"
 
 namespace {
 

@@ -1008,7 +1008,7 @@ TEST(HttpSessionTransport, ConnectionNotMadeFailsAfterTheConnectTime) {
     try {
       session.get("https://www.youtube.com/watch?v=x");
       ADD_FAILURE() << "no exception";
-    } catch (const TransportError& e) {
+    } catch (const sublimo::NoConnection& e) {
       EXPECT_EQ(e.what(),
                 "cannot get https://www.youtube.com/watch?v=x: " + c.failure);
     }

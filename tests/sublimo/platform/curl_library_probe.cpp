@@ -1,18 +1,23 @@
-// Starts two HTTP sessions, as every fetch does, and prints how each
-// failed: test_curl_library runs it in a process that cannot read libcurl.
+// Makes a client, then calls the facade, as a program would, and prints how
+// each failed: test_curl_library runs it in a process that cannot read
+// libcurl. Only the public headers: the failure is caught by its public
+// type.
 #include <exception>
 #include <iostream>
 
-#include "http/session.hpp"
-#include "platform/curl_library_missing.hpp"
+#include "sublimo/sublimo.hpp"
 
 int main() {
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
-      sublimo::detail::HttpSession session;
+      if (attempt == 0) {
+        sublimo::Client client;
+      } else {
+        sublimo::Sublimo::list_transcripts("Ab3_De6-Gh9");
+      }
       std::cout << "a session without libcurl\n";
       return 1;
-    } catch (const sublimo::detail::CurlLibraryMissing& e) {
+    } catch (const sublimo::CurlLibraryMissing& e) {
       std::cout << "CurlLibraryMissing: " << e.what() << '\n';
     } catch (const std::exception& e) {
       std::cout << "another failure: " << e.what() << '\n';

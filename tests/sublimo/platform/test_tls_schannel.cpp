@@ -14,7 +14,7 @@
 
 #include "http/session.hpp"
 #include "http/transport_overrides.hpp"
-#include "platform/windows.hpp"
+#include "textfs/windows.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "text/html_entities.hpp"
-#include "text/utf8.hpp"
+#include "textfs/utf8.hpp"
 
 namespace sublimo::detail {
 namespace {

@@ -486,7 +486,7 @@ TEST_F(PlaylistReader, TransportFailurePassesUpUnwrapped) {
   session->set_proxies({{"https", "http://127.0.0.1:1"}});
   const auto [type, what] =
       failure_of([&] { fetcher->fetch_playlist(PLAYLIST_ID); });
-  EXPECT_EQ(type, type_name<sublimo::detail::TransportError>());
+  EXPECT_EQ(type, type_name<sublimo::NoConnection>());
   EXPECT_TRUE(what.starts_with("cannot get " + PLAYLIST_URL + ": ")) << what;
   EXPECT_THAT(youtube.requests(), IsEmpty());
 }

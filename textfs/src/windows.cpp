@@ -1,5 +1,5 @@
 // Windows at the API edge: UTF-16 conversions and the system's error texts.
-#include "platform/windows.hpp"
+#include "textfs/windows.hpp"
 
 #include <windows.h>
 

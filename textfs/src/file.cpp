@@ -11,8 +11,8 @@
 #include <random>
 #include <set>
 
-#include "platform/file.hpp"
-#include "text/ascii.hpp"
+#include "textfs/ascii.hpp"
+#include "textfs/file.hpp"
 
 namespace sublimo::detail {
 

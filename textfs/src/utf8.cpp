@@ -1,5 +1,5 @@
 // UTF-8 decoding with WHATWG-style replacement of ill-formed sequences.
-#include "text/utf8.hpp"
+#include "textfs/utf8.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Tests of the UTF-8 helpers: validation, WHATWG-style repair, encoding,
 // decoding and counting.
-#include "text/utf8.hpp"
+#include "textfs/utf8.hpp"
 
 #include <gtest/gtest.h>
 

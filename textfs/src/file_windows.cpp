@@ -16,9 +16,9 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/file.hpp"
-#include "platform/windows.hpp"
-#include "text/utf8.hpp"
+#include "textfs/file.hpp"
+#include "textfs/utf8.hpp"
+#include "textfs/windows.hpp"
 
 namespace sublimo::detail {
 

@@ -1,7 +1,7 @@
 // Files by UTF-8 names: the names Windows refuses (checked as text on every
 // platform, enforced on Windows only) and paths longer than Windows' plain
 // limit of 260 characters.
-#include "platform/file.hpp"
+#include "textfs/file.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/file.hpp"
+#include "textfs/file.hpp"
 
 namespace sublimo::detail {
 
