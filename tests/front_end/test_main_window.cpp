@@ -77,6 +77,12 @@ class QtApplicationEnvironment : public ::testing::Environment {
     // The save dialog's folder is kept in the settings: the tests' own,
     // in Qt's test locations, never the user's.
     QStandardPaths::setTestModeEnabled(true);
+    // CTest runs each test as a process of its own, several at once: each
+    // keeps its settings in a folder of its own, so that a format or a
+    // folder one test remembers is never another's start.
+    _settings_folder = std::make_unique<QTemporaryDir>();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       _settings_folder->path());
     _application = std::make_unique<QApplication>(_argc, _argv);
     QApplication::setOrganizationName(QStringLiteral("titulky-tests"));
     _qt_czech = std::make_unique<QTranslator>();
@@ -85,9 +91,11 @@ class QtApplicationEnvironment : public ::testing::Environment {
   void TearDown() override {
     _qt_czech.reset();
     _application.reset();
+    _settings_folder.reset();
   }
 
  private:
+  std::unique_ptr<QTemporaryDir> _settings_folder;
   int _argc = 1;
   char _name[17] = "test_main_window";
   char* _argv[2] = {_name, nullptr};
