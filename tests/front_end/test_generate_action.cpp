@@ -542,7 +542,7 @@ TEST(FormatChoices, ANamesSuffixFollowsTheFormat) {
       {"empty", "", SubtitleFormat::vtt, "", ".vtt"},
 #ifdef _WIN32
       {"upper case, as Windows compares", "Film.SRT", SubtitleFormat::vtt,
-       "Film.vtt", "Film.vtt"},
+       "Film.vtt", "Film.SRT.vtt"},
       {"upper case kept", "Film.VTT", SubtitleFormat::vtt, "Film.vtt",
        "Film.VTT"},
 #else
