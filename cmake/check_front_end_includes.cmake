@@ -1,8 +1,9 @@
 # Checks that the programs use the library through its public face alone:
 # no file under front_end/ includes a header of sublimo/src (a quoted
 # include that names a file there, relative to sublimo/src as the
-# library's own sources write it), and no build file there links the
-# internal target sublimo_internals.
+# library's own sources write it) or names the library's private namespace
+# sublimo::detail, and no build file there links the internal target
+# sublimo_internals.
 #
 #   cmake -DROOT=<the project folder> -P cmake/check_front_end_includes.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -29,6 +30,10 @@ foreach(file IN LISTS sources)
       endif()
     endif()
   endforeach()
+  file(STRINGS "${ROOT}/${file}" private_names REGEX "sublimo::detail")
+  if(private_names)
+    string(APPEND problems "${file}: names sublimo::detail\n")
+  endif()
 endforeach()
 foreach(file IN LISTS build_files)
   file(STRINGS "${ROOT}/${file}" lines REGEX "sublimo_internals")
@@ -41,4 +46,5 @@ if(problems)
   message(FATAL_ERROR "The front end reaches into the library:\n${problems}")
 endif()
 list(LENGTH sources count)
-message(STATUS "${count} files of front_end/, none includes sublimo/src")
+message(STATUS "${count} files of front_end/, none includes sublimo/src "
+               "or names sublimo::detail")

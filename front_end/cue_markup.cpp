@@ -48,7 +48,7 @@ class TagReader {
     if (_close == std::string_view::npos) return std::nullopt;
     std::string name;
     while (pos < _close && is_ascii_alphanumeric(_text[pos])) {
-      name += sublimo::detail::ascii_lower(_text[pos++]);
+      name += textfs::ascii_lower(_text[pos++]);
     }
     return Tag{_close + 1 - start, closing, std::move(name)};
   }

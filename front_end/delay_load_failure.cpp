@@ -62,7 +62,7 @@ void restrict_dll_loading(DelayLoadReport report) {
   reporter.store(report);
   if (SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) == 0) {
     throw std::system_error(static_cast<int>(GetLastError()),
-                            sublimo::detail::windows_category(),
+                            textfs::windows_category(),
                             "cannot restrict where DLLs are loaded from");
   }
 }

@@ -64,7 +64,7 @@ std::size_t previous_start(std::string_view text, std::size_t pos) {
 }
 
 char32_t code_point_at(std::string_view text, std::size_t pos) {
-  return sublimo::detail::next_code_point(text, pos);
+  return textfs::next_code_point(text, pos);
 }
 
 void trim_end(std::string& text) {
@@ -77,16 +77,16 @@ void trim_end(std::string& text) {
 // folded into one space, invisible characters dropped, and no space at the
 // start, no space or dot at either end.
 std::string cleaned(std::string_view text) {
-  const std::string valid = sublimo::detail::to_valid_utf8(text);
+  const std::string valid = textfs::to_valid_utf8(text);
   std::string out;
   out.reserve(valid.size());
   bool space = true;  // drops white space at the start
   for (std::size_t pos = 0; pos < valid.size();) {
     const std::size_t begin = pos;
-    const char32_t cp = sublimo::detail::next_code_point(valid, pos);
+    const char32_t cp = textfs::next_code_point(valid, pos);
     if (is_invisible(cp) || (cp == '.' && out.empty())) continue;
     if (is_control(cp) || is_refused_character(cp) ||
-        sublimo::detail::is_white_space(cp)) {
+        textfs::is_white_space(cp)) {
       if (!space) out += ' ';
       space = true;
       continue;
@@ -119,7 +119,7 @@ std::string fitted(std::string stem, std::size_t reserve) {
   std::size_t pos = 0;
   while (pos < stem.size()) {
     std::size_t next = pos;
-    const char32_t cp = sublimo::detail::next_code_point(stem, next);
+    const char32_t cp = textfs::next_code_point(stem, next);
     if (characters + 1 + reserve > MAX_TITLE_FILE_NAME ||
         units + utf16_units(cp) + reserve > MAX_NAME_UTF16_UNITS ||
         next + reserve > MAX_NAME_BYTES) {
@@ -137,7 +137,7 @@ std::string fitted(std::string stem, std::size_t reserve) {
 // device part makes the name a file's.
 std::string without_device_name(std::string stem) {
   const std::string probe = stem + std::string(SRT_SUFFIX);
-  if (!sublimo::detail::windows_refuses_file_name(probe)) return stem;
+  if (!textfs::windows_refuses_file_name(probe)) return stem;
   std::size_t end = std::min(stem.find('.'), stem.size());
   while (end > 0 && stem[end - 1] == ' ') --end;
   stem.insert(end, "_");
@@ -150,7 +150,7 @@ bool is_mark_character(char c) {
 }
 
 bool takes_mark(std::string_view code) {
-  return !code.empty() && !sublimo::detail::iequals(code, CZECH) &&
+  return !code.empty() && !textfs::iequals(code, CZECH) &&
          std::all_of(code.begin(), code.end(), is_mark_character);
 }
 
@@ -162,9 +162,8 @@ std::string with_format_suffix(std::string output_filename,
   const std::string_view suffix = suffix_of(format);
   const bool has_suffix =
       name.size() >= suffix.size() &&
-      (sublimo::detail::FILE_NAMES_IGNORE_CASE
-           ? sublimo::detail::iequals(name.substr(name.size() - suffix.size()),
-                                      suffix)
+      (textfs::FILE_NAMES_IGNORE_CASE
+           ? textfs::iequals(name.substr(name.size() - suffix.size()), suffix)
            : name.ends_with(suffix));
   if (!has_suffix) output_filename += suffix;
   return output_filename;
@@ -227,14 +226,14 @@ std::string padded_position(std::size_t position, std::size_t highest) {
 
 std::string FileNames::claim(const std::string& name, std::string_view suffix) {
   const std::lock_guard lock(_mutex);
-  if (_taken.insert(sublimo::detail::file_name_key(name)).second) return name;
+  if (_taken.insert(textfs::file_name_key(name)).second) return name;
   if (!name.ends_with(suffix)) suffix = {};
   const std::string stem = name.substr(0, name.size() - suffix.size());
   for (std::size_t number = 2;; ++number) {
     const std::string mark = " (" + std::to_string(number) + ")";
     std::string candidate =
         fitted(stem, mark.size() + suffix.size()) + mark + std::string(suffix);
-    if (_taken.insert(sublimo::detail::file_name_key(candidate)).second) {
+    if (_taken.insert(textfs::file_name_key(candidate)).second) {
       return candidate;
     }
   }

@@ -74,7 +74,7 @@ class FileNames {
 
  private:
   std::mutex _mutex;
-  std::set<std::string> _taken;  // as sublimo::detail::file_name_key gives
+  std::set<std::string> _taken;  // as textfs::file_name_key gives
 };
 
 }  // namespace front_end

@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool is_separator(char c) {
-  return c == '/' || (sublimo::detail::BACKSLASH_SEPARATES && c == '\\');
+  return c == '/' || (textfs::BACKSLASH_SEPARATES && c == '\\');
 }
 
 std::string utf8(const fs::path& path) {
@@ -30,7 +30,7 @@ bool names_folder(std::string_view path) {
   if (path.empty()) return false;
   if (is_separator(path.back())) return true;
   std::error_code error;
-  return fs::is_directory(sublimo::detail::file_path(std::string(path)), error);
+  return fs::is_directory(textfs::file_path(std::string(path)), error);
 }
 
 std::string parent_folder(std::string_view path) {
@@ -53,10 +53,10 @@ std::optional<MessageBox> prepare_folder(const std::string& typed) {
     return MessageBox{BoxKind::error, "Chyba", std::move(summary),
                       std::move(detail)};
   };
-  if (sublimo::detail::is_refused_file_name(folder)) {
+  if (textfs::is_refused_file_name(folder)) {
     return box("Název složky „" + typed + "“ Windows nedovolují. Zvolte jiný.");
   }
-  const fs::path path = sublimo::detail::file_path(folder);
+  const fs::path path = textfs::file_path(folder);
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
   if (fs::is_directory(status)) return std::nullopt;

@@ -17,7 +17,7 @@ Start start_generation(std::shared_ptr<CaptionService> service,
   if (!address.video_id && !address.playlist_id) {
     return MessageBox{BoxKind::error, "Chyba", "Neplatná adresa videa!"};
   }
-  const std::string typed(sublimo::detail::trim_white_space(output_filename));
+  const std::string typed(textfs::trim_white_space(output_filename));
   if (address.is_playlist()) {
     if (typed.empty()) return FolderNeeded{};
     if (std::optional<MessageBox> box = prepare_folder(typed)) return *box;

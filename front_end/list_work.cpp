@@ -24,10 +24,10 @@ namespace {
 std::string in_folder(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   const char last = folder.back();
-  if (last == '/' || (sublimo::detail::BACKSLASH_SEPARATES && last == '\\')) {
+  if (last == '/' || (textfs::BACKSLASH_SEPARATES && last == '\\')) {
     return folder + name;
   }
-  return folder + sublimo::detail::PREFERRED_SEPARATOR + name;
+  return folder + textfs::PREFERRED_SEPARATOR + name;
 }
 
 std::vector<ListItem> items_of(const sublimo::Playlist& playlist) {
@@ -205,14 +205,14 @@ struct ListWork::Run {
                         std::string name, std::string_view suffix) {
     const std::lock_guard lock(write_mutex);
     std::string file = in_folder(folder, name);
-    for (std::string identity = sublimo::detail::file_identity(file);
+    for (std::string identity = textfs::file_identity(file);
          !identity.empty() && written.count(identity) != 0;
-         identity = sublimo::detail::file_identity(file)) {
+         identity = textfs::file_identity(file)) {
       name = taken.claim(name, suffix);
       file = in_folder(folder, name);
     }
     channel.write(entries, file, settings.format);
-    const std::string identity = sublimo::detail::file_identity(file);
+    const std::string identity = textfs::file_identity(file);
     if (!identity.empty()) written.insert(identity);
     return file;
   }
@@ -481,7 +481,7 @@ std::optional<MessageBox> VideoInListWork::run(Channel& channel) {
   } catch (...) {
     // A list that cannot be read: the video alone, as without the list.
   }
-  const std::string typed(sublimo::detail::trim_white_space(_typed_output));
+  const std::string typed(textfs::trim_white_space(_typed_output));
   if (playlist && !playlist->videos.empty()) {
     const MessageBox question{
         BoxKind::question, "Titulky",

@@ -18,12 +18,12 @@ std::string shown_text(std::string_view text, LineEnds line_ends) {
   std::string shown;
   shown.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
-    char32_t code_point = sublimo::detail::next_code_point(text, pos);
+    char32_t code_point = textfs::next_code_point(text, pos);
     if (is_unshown(code_point) &&
         !(code_point == U'\n' && line_ends == LineEnds::kept)) {
-      code_point = sublimo::detail::REPLACEMENT_CHARACTER;
+      code_point = textfs::REPLACEMENT_CHARACTER;
     }
-    sublimo::detail::append_utf8(shown, code_point);
+    textfs::append_utf8(shown, code_point);
   }
   return shown;
 }

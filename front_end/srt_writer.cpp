@@ -17,7 +17,7 @@ namespace front_end {
 
 namespace {
 
-using File = sublimo::detail::FilePtr;
+using File = textfs::FilePtr;
 
 [[noreturn]] void throw_file_error(int error, const char* what,
                                    const std::string& path) {
@@ -37,7 +37,7 @@ using File = sublimo::detail::FilePtr;
 // ending.
 File open_for_writing(const std::string& path) {
   std::error_code error;
-  File file = sublimo::detail::open_file(path, "w", error);
+  File file = textfs::open_file(path, "w", error);
   if (!file) throw_open_error(error, path);
   return file;
 }
@@ -107,7 +107,6 @@ bool is_refusal(const std::error_code& error) {
 void write_subtitles(const std::vector<sublimo::TranscriptEntry>& transcript,
                      const std::string& output_filename,
                      SubtitleFormat format) {
-  namespace platform = sublimo::detail;
   // A name with a NUL byte would silently name a shorter one.
   if (output_filename.find('\0') != std::string::npos) {
     throw_file_error(EINVAL, "cannot open", output_filename);
@@ -115,19 +114,19 @@ void write_subtitles(const std::vector<sublimo::TranscriptEntry>& transcript,
   // Composed first: a time that cannot be written fails before any file
   // is touched.
   const std::string bytes = format_subtitles(transcript, format);
-  const platform::FileTarget target = platform::examine_file(output_filename);
-  if (target.kind == platform::FileKind::other) {
+  const textfs::FileTarget target = textfs::examine_file(output_filename);
+  if (target.kind == textfs::FileKind::other) {
     write_in_place(bytes, output_filename);
     return;
   }
-  const bool exists = target.kind == platform::FileKind::regular;
+  const bool exists = target.kind == textfs::FileKind::regular;
   std::error_code error;
   // A read-only file stays refused: renaming would replace it anyway.
-  if (exists && !platform::may_write_file(target.path, error)) {
+  if (exists && !textfs::may_write_file(target.path, error)) {
     throw_open_error(error, output_filename);
   }
   std::string written;
-  File file = platform::create_file_beside(target.path, "w", written, error);
+  File file = textfs::create_file_beside(target.path, "w", written, error);
   if (!file) {
     if (exists && is_refusal(error)) {
       replace_in_place(bytes, output_filename);
@@ -139,11 +138,11 @@ void write_subtitles(const std::vector<sublimo::TranscriptEntry>& transcript,
     write_bytes(bytes, std::move(file), output_filename);
   } catch (...) {
     // The stream is closed by now; the old file was never touched.
-    platform::remove_file(written);
+    textfs::remove_file(written);
     throw;
   }
-  if (!platform::replace_file(written, target.path, error)) {
-    platform::remove_file(written);
+  if (!textfs::replace_file(written, target.path, error)) {
+    textfs::remove_file(written);
     if (exists && is_refusal(error)) {
       replace_in_place(bytes, output_filename);
       return;

@@ -58,9 +58,9 @@ void split_words(std::string_view text, bool markup, std::vector<Word>& words) {
     } else if (byte < 0x80) {
       ++pos;
     } else {
-      cp = sublimo::detail::next_code_point(text, pos);
+      cp = textfs::next_code_point(text, pos);
     }
-    if (sublimo::detail::is_white_space(cp)) {
+    if (textfs::is_white_space(cp)) {
       in_word = false;
       continue;
     }
@@ -82,8 +82,8 @@ void append_cue_text(std::string& out, std::string_view text,
                      bool markup = false) {
   // Ill-formed bytes become U+FFFD, each counting as one code point.
   std::string repaired;
-  if (!sublimo::detail::is_valid_utf8(text)) {
-    repaired = sublimo::detail::to_valid_utf8(text);
+  if (!textfs::is_valid_utf8(text)) {
+    repaired = textfs::to_valid_utf8(text);
     text = repaired;
   }
   split_words(text, markup, scratch.words);
@@ -304,8 +304,7 @@ std::string vtt_file(const std::vector<sublimo::TranscriptEntry>& transcript) {
     append_timestamp(out, cue.end, '.');
     out += '\n';
     const std::size_t text_start = out.size();
-    const std::string marked =
-        vtt_cue_markup(sublimo::detail::to_valid_utf8(*cue.text));
+    const std::string marked = vtt_cue_markup(textfs::to_valid_utf8(*cue.text));
     append_cue_text(out, marked, WRITER_MAX_LENGTH, scratch, /*markup=*/true);
     // An empty text ends the cue at once: a line of its own would end it
     // too, and a second blank line is not wanted.
@@ -333,8 +332,7 @@ std::string text_file(const std::vector<sublimo::TranscriptEntry>& transcript) {
     first = false;
     previous_end = end;
     line.clear();
-    append_cue_text(line,
-                    without_markup(sublimo::detail::to_valid_utf8(entry.text)),
+    append_cue_text(line, without_markup(textfs::to_valid_utf8(entry.text)),
                     std::numeric_limits<std::size_t>::max(), scratch);
     if (line.empty() || line == previous_line) return;
     if (paragraph_ends && !out.empty()) out += '\n';

@@ -28,10 +28,10 @@ std::string number_text(double value) {
 // text.
 std::string entry_text(std::size_t index,
                        const sublimo::TranscriptEntry& entry) {
-  std::string text(sublimo::detail::trim_white_space(entry.text));
+  std::string text(textfs::trim_white_space(entry.text));
   std::size_t pos = 0;
   for (std::size_t n = 0; n < QUOTED_TEXT_LENGTH && pos < text.size(); ++n) {
-    sublimo::detail::next_code_point(text, pos);
+    textfs::next_code_point(text, pos);
   }
   if (pos < text.size()) text = text.substr(0, pos) + "…";
   return "entry " + std::to_string(index + 1) + " (start " +
@@ -82,8 +82,8 @@ std::optional<MessageBox> file_name_box(std::string_view typed,
   }
   // Checked as typed (a final dot or space) and as it would be written
   // (NUL.srt is the null device).
-  if (sublimo::detail::is_refused_file_name(typed) ||
-      sublimo::detail::is_refused_file_name(settled)) {
+  if (textfs::is_refused_file_name(typed) ||
+      textfs::is_refused_file_name(settled)) {
     const std::string_view name = typed.substr(typed.find_last_of("\\/") + 1);
     return MessageBox{BoxKind::error, "Chyba",
                       "Název souboru „" + std::string(name) +

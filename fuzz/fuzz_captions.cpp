@@ -30,9 +30,9 @@ void check(bool condition) {
 
 // Everything a caller can do with a catalogue without the network.
 void use(const sublimo::TranscriptList& list, bool from_player) {
-  check(sublimo::detail::is_valid_utf8(list.str()));
+  check(textfs::is_valid_utf8(list.str()));
   for (const sublimo::Transcript& transcript : list) {
-    check(sublimo::detail::is_valid_utf8(transcript.str()));
+    check(textfs::is_valid_utf8(transcript.str()));
     sublimo::detail::is_withheld_address(transcript._url());
     // The player's addresses are read without fmt=srv3 already.
     if (from_player) {
@@ -57,10 +57,9 @@ void copy_and_compare(const nlohmann::json& value) {
 
 void read_page(std::string_view bytes) {
   const std::string page =
-      sublimo::detail::unescape(sublimo::detail::to_valid_utf8(bytes));
+      sublimo::detail::unescape(textfs::to_valid_utf8(bytes));
   sublimo::detail::innertube_api_key(page);
-  check(sublimo::detail::is_valid_utf8(
-      sublimo::detail::extract_video_title(page)));
+  check(textfs::is_valid_utf8(sublimo::detail::extract_video_title(page)));
   const sublimo::detail::TranscriptListFetcher fetcher(nullptr);
   try {
     const nlohmann::json description =

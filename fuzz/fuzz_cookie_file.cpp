@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     return 0;
   }
   // Only well-formed UTF-8 with a header gets this far.
-  check(sublimo::detail::is_valid_utf8(text));
+  check(textfs::is_valid_utf8(text));
   check(text.starts_with("# Netscape HTTP Cookie File") ||
         text.starts_with("# HTTP Cookie File"));
   std::set<std::tuple<std::string, std::string, std::string>> keys;

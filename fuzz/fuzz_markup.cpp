@@ -13,12 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   static const sublimo::detail::TranscriptParser remover(false);
   static const sublimo::detail::TranscriptParser keeper(true);
-  const std::string text = sublimo::detail::to_valid_utf8(
+  const std::string text = textfs::to_valid_utf8(
       std::string_view(reinterpret_cast<const char*>(data), size));
   for (const auto* parser : {&remover, &keeper}) {
     const std::string result = parser->remove_markup(text);
-    if (result.size() > text.size() ||
-        !sublimo::detail::is_valid_utf8(result)) {
+    if (result.size() > text.size() || !textfs::is_valid_utf8(result)) {
       std::abort();
     }
   }

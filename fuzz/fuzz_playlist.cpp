@@ -29,7 +29,7 @@ void check(bool condition) {
 void check_videos(const std::vector<sublimo::PlaylistVideo>& videos,
                   std::size_t before) {
   for (std::size_t i = before; i < videos.size(); ++i) {
-    check(sublimo::detail::is_valid_utf8(videos[i].str()));
+    check(textfs::is_valid_utf8(videos[i].str()));
   }
 }
 
@@ -45,14 +45,14 @@ void check_request(const std::string& version,
 }
 
 void read_page(std::string_view bytes) {
-  const std::string page = sublimo::detail::to_valid_utf8(bytes);
+  const std::string page = textfs::to_valid_utf8(bytes);
   const std::string version = sublimo::detail::innertube_client_version(page);
   check(!version.empty() && version.find('"') == std::string::npos);
   try {
     const sublimo::detail::PlaylistPage read =
         sublimo::detail::read_playlist_page(page, PLAYLIST_ID);
     check(read.client_version == version);
-    check(sublimo::detail::is_valid_utf8(read.title));
+    check(textfs::is_valid_utf8(read.title));
     check_videos(read.videos, 0);
     check_request(read.client_version, read.continuation);
   } catch (const sublimo::CouldNotRetrieveTranscript& failure) {

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   for (const auto* parser : {&remover, &keeper}) {
     try {
       for (const auto& entry : parser->parse(document)) {
-        if (!sublimo::detail::is_valid_utf8(entry.text)) std::abort();
+        if (!textfs::is_valid_utf8(entry.text)) std::abort();
       }
     } catch (const sublimo::detail::XmlError&) {
     } catch (const sublimo::detail::MissingAttributeError&) {

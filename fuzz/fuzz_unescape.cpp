@@ -11,9 +11,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  using sublimo::detail::is_valid_utf8;
-  using sublimo::detail::to_valid_utf8;
   using sublimo::detail::unescape;
+  using textfs::is_valid_utf8;
+  using textfs::to_valid_utf8;
 
   const std::string text = to_valid_utf8(
       std::string_view(reinterpret_cast<const char*>(data), size));

@@ -79,7 +79,7 @@ BOOL WINAPI on_control(DWORD event) {
   // The second one goes to the default handler, which ends the process:
   // the files being written go first.
   if (interrupt_seen.exchange(true)) {
-    sublimo::detail::remove_new_files_now();
+    textfs::remove_new_files_now();
     return FALSE;
   }
   if (reading_list.load() && main_thread.load() != nullptr) {
@@ -90,7 +90,7 @@ BOOL WINAPI on_control(DWORD event) {
     write_wide(error, notice_on_terminal.load() ? L"\r\n" : L"");
     write_wide(error, NOTICE);
   } else {
-    write_bytes(error, sublimo::detail::to_utf8(NOTICE));
+    write_bytes(error, textfs::to_utf8(NOTICE));
   }
   return TRUE;
 }
@@ -121,12 +121,12 @@ std::vector<std::string> program_arguments(int, char**) {
       ::CommandLineToArgvW(::GetCommandLineW(), &count));
   if (!wide) {
     throw std::system_error(static_cast<int>(::GetLastError()),
-                            sublimo::detail::windows_category(),
+                            textfs::windows_category(),
                             "cannot read the command line");
   }
   std::vector<std::string> result;
   for (int i = 0; i < count; ++i) {
-    result.push_back(sublimo::detail::to_utf8(wide.get()[i]));
+    result.push_back(textfs::to_utf8(wide.get()[i]));
   }
   return result;
 }
@@ -160,7 +160,7 @@ void write_text(Stream stream, std::string_view text) {
   // A console shows UTF-16 whatever its code page; its line ends are
   // CR LF.
   std::wstring wide;
-  for (const wchar_t c : sublimo::detail::to_utf16(text)) {
+  for (const wchar_t c : textfs::to_utf16(text)) {
     if (c == L'\n') wide += L'\r';
     wide += c;
   }
@@ -197,7 +197,7 @@ std::optional<std::string> read_answer() {
   while (!line.empty() && (line.back() == L'\n' || line.back() == L'\r')) {
     line.pop_back();
   }
-  return sublimo::detail::to_utf8(line);
+  return textfs::to_utf8(line);
 }
 
 std::string read_list(const std::string& name, std::size_t limit) {
@@ -207,8 +207,7 @@ std::string read_list(const std::string& name, std::size_t limit) {
     // A file does not keep a read waiting; its name may be long or not
     // in the ANSI code page, which open_file takes care of.
     std::error_code error;
-    const sublimo::detail::FilePtr file =
-        sublimo::detail::open_file(name, "rb", error);
+    const textfs::FilePtr file = textfs::open_file(name, "rb", error);
     if (!file) throw ListUnreadable(true, error);
     while (bytes.size() <= limit && !interrupted()) {
       const std::size_t got = std::fread(
@@ -239,8 +238,8 @@ std::string read_list(const std::string& name, std::size_t limit) {
       if (error == ERROR_BROKEN_PIPE) break;
       // Ctrl+C cancelled the read (on_control).
       if (error == ERROR_OPERATION_ABORTED && interrupted()) break;
-      throw ListUnreadable(false, {static_cast<int>(error),
-                                   sublimo::detail::windows_category()});
+      throw ListUnreadable(
+          false, {static_cast<int>(error), textfs::windows_category()});
     }
     if (got == 0) break;
     bytes.append(buffer, got);
@@ -259,8 +258,7 @@ void catch_interrupts(bool terminal) {
   }
   if (::SetConsoleCtrlHandler(on_control, TRUE) == 0) {
     throw std::system_error(static_cast<int>(::GetLastError()),
-                            sublimo::detail::windows_category(),
-                            "cannot catch Ctrl+C");
+                            textfs::windows_category(), "cannot catch Ctrl+C");
   }
 }
 

@@ -148,8 +148,7 @@ std::optional<std::string> list_text(const std::string& input) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
   // A NUL is well-formed UTF-8, but no list of addresses holds one: the
   // file is some other kind of file.
-  if (!sublimo::detail::is_valid_utf8(bytes) ||
-      bytes.find('\0') != std::string::npos) {
+  if (!textfs::is_valid_utf8(bytes) || bytes.find('\0') != std::string::npos) {
     usage_error(named + " není text v kódování UTF-8");
     return std::nullopt;
   }
@@ -174,8 +173,7 @@ int run_list(const Options& options,
   if (!read) return USAGE;
   const std::string& text = *read;
 
-  std::string folder(
-      sublimo::detail::trim_white_space(options.output.value_or("")));
+  std::string folder(textfs::trim_white_space(options.output.value_or("")));
   if (folder.empty()) folder = ".";
   if (std::optional<MessageBox> box = prepare_folder(folder)) {
     return refused(*box, options.verbose);
@@ -188,7 +186,7 @@ int run_list(const Options& options,
   for (std::size_t start = 0; start < text.size() && !interrupted();) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    const std::string_view line = sublimo::detail::trim_white_space(
+    const std::string_view line = textfs::trim_white_space(
         std::string_view(text).substr(start, end - start));
     start = end + 1;
     ++line_number;
@@ -245,7 +243,7 @@ int run_options(const Options& options) {
     // A cookie file that cannot be read is the command line's fault:
     // found before any request.
     std::error_code error;
-    if (!sublimo::detail::open_file(*options.cookies, "rb", error)) {
+    if (!textfs::open_file(*options.cookies, "rb", error)) {
       usage_error("soubor cookies „" + *options.cookies +
                   "“ nelze otevřít: " + error.message());
       return USAGE;

@@ -23,11 +23,10 @@ std::string counter(std::size_t position, std::size_t total) {
 }
 
 bool means_yes(const std::string& answer) {
-  const std::string_view trimmed = sublimo::detail::trim_white_space(answer);
-  return std::any_of(std::begin(YES_WORDS), std::end(YES_WORDS),
-                     [&](std::string_view word) {
-                       return sublimo::detail::iequals(trimmed, word);
-                     });
+  const std::string_view trimmed = textfs::trim_white_space(answer);
+  return std::any_of(
+      std::begin(YES_WORDS), std::end(YES_WORDS),
+      [&](std::string_view word) { return textfs::iequals(trimmed, word); });
 }
 
 }  // namespace
@@ -42,12 +41,12 @@ std::string indented(const std::string& text) {
 }
 
 std::string fitted(const std::string& text, std::size_t columns) {
-  std::size_t count = sublimo::detail::code_point_count(text);
+  std::size_t count = textfs::code_point_count(text);
   if (count <= columns) return text + std::string(columns - count, ' ');
   if (columns == 0) return {};
   std::size_t pos = 0;
   for (std::size_t n = 0; n + 1 < columns; ++n) {
-    sublimo::detail::next_code_point(text, pos);
+    textfs::next_code_point(text, pos);
   }
   return text.substr(0, pos) + "…";
 }

@@ -37,7 +37,7 @@ ComApartment::ComApartment() {
 
 void throw_windows_error(std::string_view what, DWORD code) {
   throw std::runtime_error(std::string(what) + ": " +
-                           sublimo::detail::windows_error_text(code));
+                           textfs::windows_error_text(code));
 }
 
 void throw_last_error(std::string_view what) {

@@ -9,11 +9,9 @@
 namespace front_end::win32 {
 
 std::wstring widen(std::string_view utf8) {
-  return sublimo::detail::to_utf16(sublimo::detail::to_valid_utf8(utf8));
+  return textfs::to_utf16(textfs::to_valid_utf8(utf8));
 }
 
-std::string narrow(std::wstring_view utf16) {
-  return sublimo::detail::to_utf8(utf16);
-}
+std::string narrow(std::wstring_view utf16) { return textfs::to_utf8(utf16); }
 
 }  // namespace front_end::win32

@@ -360,7 +360,7 @@ TEST(FileNames, TitlesBecomeNamesWindowsTakes) {
     SCOPED_TRACE(c.name);
     const std::string name = front_end::title_file_name(c.input, "fallback");
     EXPECT_EQ(name, c.expected);
-    EXPECT_FALSE(sublimo::detail::windows_refuses_file_name(name));
+    EXPECT_FALSE(textfs::windows_refuses_file_name(name));
     EXPECT_LE(name.size(), 255u);
   }
 }

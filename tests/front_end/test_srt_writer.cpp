@@ -721,11 +721,10 @@ void expect_windows_open_failures(
       ADD_FAILURE() << "no exception";
     } catch (const std::system_error& e) {
       EXPECT_EQ(e.code(), std::error_code(static_cast<int>(c.error),
-                                          sublimo::detail::windows_category()));
+                                          textfs::windows_category()));
       EXPECT_EQ(e.code(), c.condition);
-      EXPECT_EQ(std::string(e.what()),
-                "cannot open file " + c.file + ": " +
-                    sublimo::detail::windows_error_text(c.error));
+      EXPECT_EQ(std::string(e.what()), "cannot open file " + c.file + ": " +
+                                           textfs::windows_error_text(c.error));
     }
   }
 }
@@ -896,7 +895,7 @@ TEST_F(WriteSrt, ReadOnlyFileIsRefusedAndKept) {
 #ifdef _WIN32
       EXPECT_EQ(std::string(e.what()),
                 "cannot open file " + file + ": " +
-                    sublimo::detail::windows_error_text(ERROR_ACCESS_DENIED));
+                    textfs::windows_error_text(ERROR_ACCESS_DENIED));
 #else
       EXPECT_EQ(std::string(e.what()),
                 "cannot open file " + file + ": Permission denied");

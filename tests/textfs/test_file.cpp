@@ -21,10 +21,10 @@
 
 namespace {
 
-using sublimo::detail::file_path;
-using sublimo::detail::is_refused_file_name;
-using sublimo::detail::open_file;
-using sublimo::detail::windows_refuses_file_name;
+using textfs::file_path;
+using textfs::is_refused_file_name;
+using textfs::open_file;
+using textfs::windows_refuses_file_name;
 
 TEST(FileNames, WhatWindowsRefuses) {
   struct Case {
@@ -93,12 +93,12 @@ TEST(FilePaths, LongPathIsWrittenAndRead) {
   std::filesystem::create_directories(file_path(folder), error);
   ASSERT_FALSE(error) << error.message();
   {
-    const sublimo::detail::FilePtr file = open_file(path, "w", error);
+    const textfs::FilePtr file = open_file(path, "w", error);
     ASSERT_TRUE(file) << error.message();
     ASSERT_GE(std::fputs("1\n", file.get()), 0);
   }
   {
-    const sublimo::detail::FilePtr file = open_file(path, "rb", error);
+    const textfs::FilePtr file = open_file(path, "rb", error);
     ASSERT_TRUE(file) << error.message();
     char text[8] = {};
     const std::size_t read = std::fread(text, 1, sizeof text, file.get());
@@ -159,19 +159,19 @@ TEST(NewFiles, StaleOnesAreRemovedWhenTheNextFileGoesIntoTheFolder) {
   make("notes.tmp", true);
   std::string created;
   std::error_code error;
-  const sublimo::detail::FilePtr file = sublimo::detail::create_file_beside(
-      folder / "a.srt", "w", created, error);
+  const textfs::FilePtr file =
+      textfs::create_file_beside(folder / "a.srt", "w", created, error);
   ASSERT_TRUE(file) << error.message();
   EXPECT_FALSE(fs::exists(folder / ".titulky-0000abcd.tmp"));
   EXPECT_TRUE(fs::exists(folder / ".titulky-0000beef.tmp"));
   EXPECT_TRUE(fs::exists(folder / ".titulky-old.tmp"));
   EXPECT_TRUE(fs::exists(folder / ".titulky-0000FFFF.tmp"));
   EXPECT_TRUE(fs::exists(folder / "notes.tmp"));
-  sublimo::detail::remove_file(created);
+  textfs::remove_file(created);
 }
 
 TEST(SymbolicLinks, APlantedOneIsOnlyOneOfAnotherUserInASharedFolder) {
-  using sublimo::detail::LinkPlace;
+  using textfs::LinkPlace;
   struct Case {
     const char* name;
     LinkPlace place;
@@ -192,7 +192,7 @@ TEST(SymbolicLinks, APlantedOneIsOnlyOneOfAnotherUserInASharedFolder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(sublimo::detail::is_planted_link(c.place), c.planted);
+    EXPECT_EQ(textfs::is_planted_link(c.place), c.planted);
   }
 }
 
@@ -217,7 +217,7 @@ TEST(SymbolicLinks, APlantedLinkInASharedFolderIsRefused) {
   constexpr uid_t nobody = 65534;
   ASSERT_EQ(::lchown((shared / "01 X.srt").c_str(), nobody, nobody), 0);
   try {
-    sublimo::detail::examine_file(shared / "01 X.srt");
+    textfs::examine_file(shared / "01 X.srt");
     ADD_FAILURE() << "the planted link was followed";
   } catch (const std::system_error& e) {
     EXPECT_EQ(e.code(), std::errc::permission_denied);
@@ -225,9 +225,8 @@ TEST(SymbolicLinks, APlantedLinkInASharedFolderIsRefused) {
         std::string(e.what()),
         "cannot open file " + (shared / "01 X.srt") + ": Permission denied");
   }
-  const sublimo::detail::FileTarget own =
-      sublimo::detail::examine_file(shared / "own.srt");
-  EXPECT_EQ(own.kind, sublimo::detail::FileKind::regular);
+  const textfs::FileTarget own = textfs::examine_file(shared / "own.srt");
+  EXPECT_EQ(own.kind, textfs::FileKind::regular);
   EXPECT_EQ(own.path, bashrc);
 }
 
@@ -275,13 +274,13 @@ TEST(NewFiles, ASignalBetweenTheNewFileAndTheRenameLeavesNone) {
       ending_signal = signal;
       std::string created;
       std::error_code error;
-      sublimo::detail::FilePtr file = sublimo::detail::create_file_beside(
-          folder / "a.srt", "w", created, error);
+      textfs::FilePtr file =
+          textfs::create_file_beside(folder / "a.srt", "w", created, error);
       if (!file) ::_exit(2);
       std::fputs("1\n", file.get());
       file.reset();
-      sublimo::detail::set_before_replace_for_testing(end_by_signal);
-      sublimo::detail::replace_file(created, folder / "a.srt", error);
+      textfs::set_before_replace_for_testing(end_by_signal);
+      textfs::replace_file(created, folder / "a.srt", error);
       ::_exit(5);
     }
     int status = 0;
@@ -316,7 +315,7 @@ TEST(FilePaths, LongPathsTakeTheExtendedForm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(sublimo::detail::system_path(c.path), c.expected);
+    EXPECT_EQ(textfs::system_path(c.path), c.expected);
   }
 }
 #endif

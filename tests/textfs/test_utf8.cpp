@@ -10,12 +10,12 @@
 
 namespace {
 
-using sublimo::detail::append_utf8;
-using sublimo::detail::code_point_count;
-using sublimo::detail::is_valid_utf8;
-using sublimo::detail::next_code_point;
-using sublimo::detail::REPLACEMENT_CHARACTER;
-using sublimo::detail::to_valid_utf8;
+using textfs::append_utf8;
+using textfs::code_point_count;
+using textfs::is_valid_utf8;
+using textfs::next_code_point;
+using textfs::REPLACEMENT_CHARACTER;
+using textfs::to_valid_utf8;
 
 struct BytesCase {
   const char* name;

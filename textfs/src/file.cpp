@@ -14,7 +14,7 @@
 #include "textfs/ascii.hpp"
 #include "textfs/file.hpp"
 
-namespace sublimo::detail {
+namespace textfs {
 
 namespace {
 
@@ -149,4 +149,4 @@ bool windows_refuses_file_name(std::string_view path) {
   return is_device_name(part);
 }
 
-}  // namespace sublimo::detail
+}  // namespace textfs

@@ -14,7 +14,7 @@
 
 #include "textfs/file.hpp"
 
-namespace sublimo::detail {
+namespace textfs {
 
 namespace {
 
@@ -266,4 +266,4 @@ void remove_file(const std::string& path) noexcept {
   forget_new_file(path);
 }
 
-}  // namespace sublimo::detail
+}  // namespace textfs

@@ -20,7 +20,7 @@
 #include "textfs/utf8.hpp"
 #include "textfs/windows.hpp"
 
-namespace sublimo::detail {
+namespace textfs {
 
 // `path` as the system can open it. A full path of MAX_PATH (260)
 // characters or more opens only in the \\?\ form, with no settings on
@@ -325,4 +325,4 @@ void remove_file(const std::string& path) noexcept {
   }
 }
 
-}  // namespace sublimo::detail
+}  // namespace textfs

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace sublimo::detail {
+namespace textfs {
 
 namespace {
 
@@ -146,4 +146,4 @@ std::string_view trim_white_space(std::string_view text) {
   return begin < end ? text.substr(begin, end - begin) : std::string_view();
 }
 
-}  // namespace sublimo::detail
+}  // namespace textfs

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace sublimo::detail {
+namespace textfs {
 
 namespace {
 
@@ -130,4 +130,4 @@ const std::error_category& windows_category() {
   return category;
 }
 
-}  // namespace sublimo::detail
+}  // namespace textfs

@@ -19,6 +19,15 @@
 
 namespace sublimo::detail {
 
+using textfs::ascii_lower;
+using textfs::file_path;
+using textfs::FilePtr;
+using textfs::is_valid_utf8;
+using textfs::is_white_space;
+using textfs::next_code_point;
+using textfs::open_file;
+using textfs::read_rest;
+
 namespace {
 
 constexpr std::string_view NETSCAPE_HEADER = "# Netscape HTTP Cookie File";

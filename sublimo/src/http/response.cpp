@@ -14,6 +14,11 @@
 
 namespace sublimo::detail {
 
+using textfs::append_utf8;
+using textfs::iequals;
+using textfs::is_valid_utf8;
+using textfs::to_valid_utf8;
+
 namespace {
 
 std::string_view trim(std::string_view text) {

@@ -18,6 +18,8 @@
 
 namespace sublimo::detail {
 
+using textfs::ascii_lower;
+
 namespace {
 
 constexpr long MAX_REDIRECTS = 30;

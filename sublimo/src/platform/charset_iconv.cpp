@@ -13,6 +13,8 @@
 
 namespace sublimo::detail {
 
+using textfs::to_valid_utf8;
+
 namespace {
 
 constexpr const char* REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD in UTF-8

@@ -17,6 +17,11 @@
 
 namespace sublimo::detail {
 
+using textfs::iequals;
+using textfs::to_utf8;
+using textfs::to_valid_utf8;
+using textfs::windows_category;
+
 namespace {
 
 constexpr UINT ASCII = 0;  // read here, not by a code page

@@ -12,6 +12,10 @@
 
 namespace sublimo::detail {
 
+using textfs::FilePtr;
+using textfs::open_file;
+using textfs::read_rest;
+
 struct TlsTrust {
   // The PEM text of the test CA; empty: the Windows certificate store.
   std::string pem;

@@ -14,6 +14,9 @@
 
 namespace sublimo::detail {
 
+using textfs::append_utf8;
+using textfs::REPLACEMENT_CHARACTER;
+
 namespace {
 
 // A name is looked at for at most this many code points.

@@ -16,6 +16,9 @@
 
 namespace sublimo::detail {
 
+using textfs::iequals;
+using textfs::trim_white_space;
+
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }

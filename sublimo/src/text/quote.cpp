@@ -5,6 +5,9 @@
 
 namespace sublimo::detail {
 
+using textfs::next_code_point;
+using textfs::REPLACEMENT_CHARACTER;
+
 std::string quote(std::string_view text) {
   const bool has_single = text.find('\'') != std::string_view::npos;
   const bool has_double = text.find('"') != std::string_view::npos;

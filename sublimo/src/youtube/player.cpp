@@ -17,6 +17,8 @@
 
 namespace sublimo::detail {
 
+using textfs::trim_white_space;
+
 using nlohmann::json;
 
 namespace {

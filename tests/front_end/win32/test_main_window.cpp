@@ -895,8 +895,8 @@ TEST_F(Win32Window, RefusedNamesAndLongPaths) {
   ASSERT_GT(written.native().size(), 300u);
   const auto boxes = press(VIDEO_URL, narrow(written.native()));
   expect_success_box(boxes, narrow(written.native()));
-  const sublimo::detail::FilePtr file =
-      sublimo::detail::open_file(narrow(written.native()), "rb", error);
+  const textfs::FilePtr file =
+      textfs::open_file(narrow(written.native()), "rb", error);
   EXPECT_TRUE(file) << error.message();
 }
 

@@ -469,7 +469,7 @@ TEST(ReadCookieFile, MissingFile) {
     } catch (const CookieFileNotFound& error) {
       EXPECT_EQ(std::string(error.what()),
                 "cannot open cookie file " + c.path + ": " +
-                    sublimo::detail::windows_error_text(c.error));
+                    textfs::windows_error_text(c.error));
     }
   }
 }
@@ -486,12 +486,11 @@ TEST(ReadCookieFile, DirectoryIsAPlatformFailure) {
     ADD_FAILURE() << "a directory exists";
   } catch (const std::system_error& error) {
     EXPECT_EQ(error.code(),
-              std::error_code(ERROR_ACCESS_DENIED,
-                              sublimo::detail::windows_category()));
+              std::error_code(ERROR_ACCESS_DENIED, textfs::windows_category()));
     EXPECT_EQ(error.code(), std::errc::permission_denied);
     EXPECT_EQ(std::string(error.what()),
               "cannot open cookie file " + path + ": " +
-                  sublimo::detail::windows_error_text(ERROR_ACCESS_DENIED));
+                  textfs::windows_error_text(ERROR_ACCESS_DENIED));
   }
 }
 #endif

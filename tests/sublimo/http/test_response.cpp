@@ -106,7 +106,7 @@ TEST(DecodeBody, Iso88591ReadsEveryByteAsItsCodePoint) {
   std::string text;
   for (int byte = 1; byte < 256; ++byte) {
     body += static_cast<char>(byte);
-    sublimo::detail::append_utf8(text, static_cast<char32_t>(byte));
+    textfs::append_utf8(text, static_cast<char32_t>(byte));
   }
   EXPECT_EQ(decode_body(std::string(body), "text/plain; charset=iso-8859-1"),
             text);

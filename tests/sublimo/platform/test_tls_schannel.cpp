@@ -72,9 +72,9 @@ TEST_F(CaOverride, FileThatCannotServeFailsWhereItIsNamed) {
   };
   const Case cases[] = {
       {"missing file", path("absent.pem"),
-       sublimo::detail::windows_error_text(ERROR_FILE_NOT_FOUND)},
+       textfs::windows_error_text(ERROR_FILE_NOT_FOUND)},
       {"missing folder", path("absent/ca.pem"),
-       sublimo::detail::windows_error_text(ERROR_PATH_NOT_FOUND)},
+       textfs::windows_error_text(ERROR_PATH_NOT_FOUND)},
       {"no certificate", write("empty.pem", "not a certificate\n"),
        "no PEM certificate in the file"},
   };

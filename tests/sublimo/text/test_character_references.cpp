@@ -327,7 +327,7 @@ TEST(Unescape, OutputIsValidUtf8) {
   for (const char* input :
        {"&#xD800;", "&#x110000;", "&#129;&#157;", "&nGt;&#x1F600", "&#0;"}) {
     SCOPED_TRACE(input);
-    EXPECT_TRUE(is_valid_utf8(unescape(input)));
+    EXPECT_TRUE(textfs::is_valid_utf8(unescape(input)));
   }
 }
 

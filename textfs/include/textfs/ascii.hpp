@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string_view>
 
-namespace sublimo::detail {
+namespace textfs {
 
 inline char ascii_lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -20,4 +20,4 @@ inline bool iequals(std::string_view a, std::string_view b) {
          });
 }
 
-}  // namespace sublimo::detail
+}  // namespace textfs

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace sublimo::detail {
+namespace textfs {
 
 struct FileCloser {
   void operator()(std::FILE* file) const noexcept { std::fclose(file); }
@@ -187,4 +187,4 @@ inline constexpr char PREFERRED_SEPARATOR = '/';
 std::wstring system_path(const std::wstring& path);
 #endif
 
-}  // namespace sublimo::detail
+}  // namespace textfs

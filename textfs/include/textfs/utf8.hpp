@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace sublimo::detail {
+namespace textfs {
 
 inline constexpr char32_t REPLACEMENT_CHARACTER = U'\uFFFD';
 
@@ -53,4 +53,4 @@ constexpr bool is_white_space(char32_t cp) {
 // `text` without the white space at either end.
 std::string_view trim_white_space(std::string_view text);
 
-}  // namespace sublimo::detail
+}  // namespace textfs

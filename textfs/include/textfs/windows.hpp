@@ -6,7 +6,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace sublimo::detail {
+namespace textfs {
 
 // `utf8` as UTF-16 for a W function. Throws std::system_error
 // (ERROR_NO_UNICODE_TRANSLATION) when it is not valid UTF-8: a name that
@@ -28,4 +28,4 @@ const std::error_category& windows_category();
 // The system's text of Windows error `code`, as windows_category() gives it.
 std::string windows_error_text(unsigned long code);
 
-}  // namespace sublimo::detail
+}  // namespace textfs
