@@ -1500,15 +1500,15 @@ TEST_F(Playlist, ShortListWritesItsFilesWithProgress) {
   _service->hold();
   MessageBoxReader reader(Answer::ne, /*open_folder=*/true);
   window.generate_button()->click();
+  // The video's progress reaches the window as an event of its own, which
+  // may come after the service is already waiting.
   ASSERT_TRUE(process_events_until([&] {
-    return _service->waiting() && window.progress_bar()->isVisibleTo(&window);
-  }));
+    return _service->waiting() && window.progress_bar()->isVisibleTo(&window) &&
+           window.progress_line()->text().startsWith(QStringLiteral("Video "));
+  })) << window.progress_line()->text().toStdString();
   EXPECT_TRUE(window.busy());
   EXPECT_EQ(window.generate_button()->text(), QStringLiteral("Zastavit"));
   EXPECT_EQ(window.progress_bar()->maximum(), 3);
-  EXPECT_TRUE(
-      window.progress_line()->text().startsWith(QStringLiteral("Video ")))
-      << window.progress_line()->text().toStdString();
   _service->release();
   ASSERT_TRUE(process_events_until([&] {
     return !window.busy() && !reader.boxes().empty() &&
