@@ -156,21 +156,21 @@ bool takes_mark(std::string_view code) {
 
 }  // namespace
 
-std::string with_format_suffix(std::string output_filename,
-                               SubtitleFormat format) {
-  const std::string_view name = output_filename;
+bool has_format_suffix(std::string_view name, SubtitleFormat format) {
   const std::string_view suffix = suffix_of(format);
-  const bool has_suffix =
-      name.size() >= suffix.size() &&
-      (textfs::FILE_NAMES_IGNORE_CASE
-           ? textfs::iequals(name.substr(name.size() - suffix.size()), suffix)
-           : name.ends_with(suffix));
-  if (!has_suffix) output_filename += suffix;
-  return output_filename;
+  return name.size() >= suffix.size() &&
+         (textfs::FILE_NAMES_IGNORE_CASE
+              ? textfs::iequals(name.substr(name.size() - suffix.size()),
+                                suffix)
+              : name.ends_with(suffix));
 }
 
-std::string with_srt_suffix(std::string output_filename) {
-  return with_format_suffix(std::move(output_filename), SubtitleFormat::srt);
+std::string with_format_suffix(std::string output_filename,
+                               SubtitleFormat format) {
+  if (!has_format_suffix(output_filename, format)) {
+    output_filename += suffix_of(format);
+  }
+  return output_filename;
 }
 
 std::string title_file_name(std::string_view stem, std::string_view fallback,

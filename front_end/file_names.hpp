@@ -14,14 +14,15 @@
 
 namespace front_end {
 
-// `output_filename` with the format's suffix (".srt", ".vtt", ".txt")
-// appended unless it already ends with it: exactly on Linux; without
-// regard to case on Windows, whose file names ignore case ("Film.SRT"
-// stays as it is there).
+// Whether `name` ends in the format's suffix (".srt", ".vtt", ".txt"):
+// exactly on Linux; without regard to case on Windows, whose file names
+// ignore case ("Film.SRT" ends in ".srt" there).
+bool has_format_suffix(std::string_view name, SubtitleFormat format);
+
+// `output_filename` with the format's suffix appended unless it already
+// ends with it (has_format_suffix).
 std::string with_format_suffix(std::string output_filename,
                                SubtitleFormat format);
-// with_format_suffix for SRT.
-std::string with_srt_suffix(std::string output_filename);
 
 // The longest file name made from a title, in characters (code points),
 // the suffix included. A name is also kept within 255 UTF-8 bytes and 255

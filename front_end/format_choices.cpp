@@ -2,8 +2,9 @@
 // format.
 #include "front_end/format_choices.hpp"
 
-#include <algorithm>
 #include <array>
+
+#include "front_end/file_names.hpp"
 
 namespace front_end {
 
@@ -15,32 +16,14 @@ constexpr std::array<FormatChoice, 3> CHOICES = {{
     {SubtitleFormat::txt, "Text (přepis bez časů)", "Přepis"},
 }};
 
-// Windows' file names ignore case: "Film.SRT" already has its suffix there.
-#ifdef _WIN32
-constexpr bool IGNORE_CASE = true;
-#else
-constexpr bool IGNORE_CASE = false;
-#endif
-
-char folded(char c) {
-  return IGNORE_CASE && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a')
-                                             : c;
-}
-
-bool ends_in(std::string_view name, std::string_view suffix) {
-  return name.size() >= suffix.size() &&
-         std::equal(suffix.begin(), suffix.end(), name.end() - suffix.size(),
-                    [](char a, char b) { return folded(a) == folded(b); });
-}
-
 }  // namespace
 
 std::span<const FormatChoice> format_choices() { return CHOICES; }
 
 std::string switched_suffix(const std::string& name, SubtitleFormat format) {
   for (const FormatChoice& choice : CHOICES) {
-    const std::string_view suffix = suffix_of(choice.format);
-    if (ends_in(name, suffix)) {
+    if (has_format_suffix(name, choice.format)) {
+      const std::string_view suffix = suffix_of(choice.format);
       return name.substr(0, name.size() - suffix.size()) +
              std::string(suffix_of(format));
     }

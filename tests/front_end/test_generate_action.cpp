@@ -194,7 +194,9 @@ TEST(FileNames, TheSuffixRuleFollowsThePlatformsCase) {
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(front_end::with_srt_suffix(c.input), c.expected);
+    EXPECT_EQ(
+        front_end::with_format_suffix(c.input, front_end::SubtitleFormat::srt),
+        c.expected);
   }
 }
 

@@ -279,8 +279,8 @@ TEST_F(FileDialogs, OverwriteQuestionNamesTheFileThatWillBeWritten) {
   const fs::path folder = _directory / L"Poznámky";
   fs::create_directories(folder);
   const std::wstring typed = L"notes.txt";
-  const fs::path written(front_end::win32::widen(
-      front_end::with_srt_suffix(narrow((folder / typed).native()))));
+  const fs::path written(front_end::win32::widen(front_end::with_format_suffix(
+      narrow((folder / typed).native()), front_end::SubtitleFormat::srt)));
   ASSERT_EQ(written.filename(), L"notes.txt.srt");
   const std::string proposal = narrow((folder / L"titulky").native());
 
